@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/base/code_page.h"
+#include "hosts/posix/posix_file_system.h"
+#include "platform/services.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace showsaver::headless {
+
+// Preferences kept in memory, keyed by hive, key (case-insensitive as in the registry) and name.
+class MemoryPreferenceStore final : public platform::IPreferenceStore {
+public:
+    [[nodiscard]] std::optional<std::string> ReadString(platform::Hive hive, std::string_view key,
+                                                        std::string_view name) override;
+    [[nodiscard]] std::optional<std::uint32_t> ReadDword(platform::Hive hive, std::string_view key,
+                                                         std::string_view name) override;
+    [[nodiscard]] bool WriteString(platform::Hive hive, std::string_view key, std::string_view name,
+                                   std::string_view value) override;
+    [[nodiscard]] bool WriteDword(platform::Hive hive, std::string_view key, std::string_view name,
+                                  std::uint32_t value) override;
+    void Clear() { m_values.clear(); }
+
+private:
+    struct Value {
+        bool isDword = false;
+        std::string text;
+        std::uint32_t number = 0;
+    };
+    using Key = std::tuple<platform::Hive, std::string, std::string>;
+    static Key MakeKey(platform::Hive hive, std::string_view key, std::string_view name);
+    std::map<Key, Value> m_values;
+};
+
+// A message box shown by the core, as the headless host recorded it.
+struct RecordedMessage {
+    std::string text;
+    platform::MessageIcon icon = platform::MessageIcon::Information;
+};
+
+// The deterministic host: real files (POSIX), everything else in memory and set by the caller.
+// Constructing one installs it as the process's services; destroying it puts back what was
+// there before.
+class HeadlessHost final : public platform::IModule,
+                           public platform::IShell,
+                           public platform::ILocale,
+                           public platform::IFolders,
+                           public platform::IClock {
+public:
+    HeadlessHost();
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // What the caller sets.
+    std::string modulePath;
+    std::uint64_t packageOffset = 0;
+    std::map<std::pair<std::string, std::string>, Bytes> resources; // (type, name) -> bytes
+    std::uint16_t languageId = 0x0409;                              // English (US)
+    CodePage codePage = CodePage::Western;
+    std::vector<platform::ScratchCandidate> scratchCandidates;
+    std::string fallbackScratchFolder;
+    std::uint64_t nowSeconds = 0;
+
+    // What the core did.
+    std::vector<RecordedMessage> messages;
+    std::vector<std::uint32_t> sleeps;
+
+    MemoryPreferenceStore preferences;
+    posix::PosixFileSystem files;
+
+    // IModule
+    [[nodiscard]] std::string ModuleFilePath() const override { return modulePath; }
+    [[nodiscard]] std::uint64_t PackageOffset() const override { return packageOffset; }
+    [[nodiscard]] std::optional<Bytes> FindResource(std::string_view type,
+                                                    std::string_view name) const override;
+    // IShell
+    void MessageBox(std::string_view text, platform::MessageIcon icon) override;
+    // ILocale
+    [[nodiscard]] std::uint16_t UserDefaultLanguageId() const override { return languageId; }
+    [[nodiscard]] std::string WideToAnsi(std::u16string_view text) const override;
+    [[nodiscard]] bool IsLeadByte(std::uint8_t) const override { return false; }
+    // IFolders
+    [[nodiscard]] std::vector<platform::ScratchCandidate> ScratchCandidates() override {
+        return scratchCandidates;
+    }
+    [[nodiscard]] std::string FallbackScratchFolder() override { return fallbackScratchFolder; }
+    // IClock
+    [[nodiscard]] std::uint64_t NowSeconds() const override { return nowSeconds; }
+    void Sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
+
+private:
+    platform::Services m_previous;
+};
+
+} // namespace showsaver::headless
