@@ -4,20 +4,7 @@
 
 namespace showsaver::authoring {
 
-namespace {
-
-constexpr std::uint16_t kBigObjectTag = 0x7FFF;
-constexpr std::uint16_t kNewClassTag = 0xFFFF;
-constexpr std::uint16_t kClassTagBit = 0x8000;
-constexpr std::uint32_t kBigClassTagBit = 0x80000000u;
-
-constexpr std::uint8_t kLongLengthByte = 0xFF;
-constexpr std::uint16_t kWideMarker = 0xFFFE;
-constexpr std::uint16_t kDwordLengthMarker = 0xFFFF;
-// The longest length the WORD form holds: 0xFFFE and 0xFFFF are markers.
-constexpr std::uint32_t kMaxWordLength = 0xFFFD;
-
-} // namespace
+using namespace archive_format;
 
 void ArchiveWriter::WriteLength(std::uint32_t length, LengthForm form) {
     if (form == LengthForm::Shortest && length < kLongLengthByte) {

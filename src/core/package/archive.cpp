@@ -10,22 +10,9 @@
 
 namespace showsaver {
 
+using namespace archive_format;
+
 namespace {
-
-// Object tags of the archive encoding.
-constexpr std::uint16_t kNullTag = 0;
-constexpr std::uint16_t kBigObjectTag = 0x7FFF;
-constexpr std::uint16_t kNewClassTag = 0xFFFF;
-constexpr std::uint16_t kClassTagBit = 0x8000;
-constexpr std::uint32_t kBigClassTagBit = 0x80000000u;
-
-// String prefix markers that follow a 0xFF length byte.
-constexpr std::uint8_t kLongLengthByte = 0xFF;
-constexpr std::uint16_t kWideMarker = 0xFFFE;
-constexpr std::uint16_t kDwordLengthMarker = 0xFFFF;
-
-// The longest class name a new-class record may carry.
-constexpr std::uint16_t kMaxClassNameLength = 63;
 
 // A WORD tag in the DWORD form: its class bit moves from bit 15 to bit 31.
 constexpr std::uint32_t WidenTag(std::uint16_t tag) {

@@ -33,6 +33,25 @@ private:
     ArchiveError m_cause;
 };
 
+// The numbers of the archive encoding, shared by the reader and the authoring writer.
+namespace archive_format {
+// Object tags: 0 is null, 1 to 0x7FFE refer to the load table, 0x7FFF announces a DWORD tag,
+// 0xFFFF a new-class record, and bit 15 (bit 31 in a DWORD tag) marks a class tag.
+inline constexpr std::uint16_t kNullTag = 0;
+inline constexpr std::uint16_t kBigObjectTag = 0x7FFF;
+inline constexpr std::uint16_t kNewClassTag = 0xFFFF;
+inline constexpr std::uint16_t kClassTagBit = 0x8000;
+inline constexpr std::uint32_t kBigClassTagBit = 0x80000000u;
+// String length prefixes: a BYTE below 0xFF is the length; 0xFF is followed by a WORD that is
+// the length (up to 0xFFFD) or one of two markers.
+inline constexpr std::uint8_t kLongLengthByte = 0xFF;
+inline constexpr std::uint16_t kMaxWordLength = 0xFFFD;
+inline constexpr std::uint16_t kWideMarker = 0xFFFE;
+inline constexpr std::uint16_t kDwordLengthMarker = 0xFFFF;
+// The longest class name a new-class record may carry.
+inline constexpr std::uint16_t kMaxClassNameLength = 63;
+} // namespace archive_format
+
 // Marks a registered schema as versionable: a stream may then carry another schema number.
 inline constexpr std::uint32_t kVersionableSchema = 0x80000000u;
 
