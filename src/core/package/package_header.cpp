@@ -175,11 +175,6 @@ PackageHeaderStatus ParseFields(ByteView inflated, PackageHeader& header,
 
 } // namespace
 
-PackageHeader& ThePackageHeader() {
-    static PackageHeader header;
-    return header;
-}
-
 std::string_view PictureExtension(std::uint16_t kind) {
     switch (kind) {
     case static_cast<std::uint16_t>(PictureKind::Bmp):

@@ -491,8 +491,9 @@ TEST_F(PackageTest, FiltersThenExpandsTheDescription) {
                            "{ScreenSaverTitle} en {Langue}\r\n#endif";
     WriteModule(authoring::BuildPackage(spec));
     ASSERT_TRUE(ReadPackageHeader());
+    // The French line is not the text's last line (the "#endif" is), so it keeps its CR LF.
     EXPECT_EQ(ThePackageHeader().descriptionText,
-              "Quiet Lake by Acme Shows\r\nQuiet Lake en ##UNKNOWN##");
+              "Quiet Lake by Acme Shows\r\nQuiet Lake en ##UNKNOWN##\r\n");
 }
 
 TEST_F(PackageTest, ToolsCanReadTheDescriptionAsWritten) {
