@@ -40,13 +40,13 @@ Bytes Deflate(ByteView contents) {
 
 } // namespace
 
-Bytes EncodeHeaderFields(const PackageSpec& spec,
+Bytes EncodeHeaderFields(const PackageContents& source,
                          const std::array<std::uint32_t, kSideBlockCount>& sizes) {
     Bytes out;
-    AppendLE32(out, spec.reserved);
-    AppendString(out, spec.saverName);
-    if (spec.optionalBlock) {
-        const OptionalHeaderBlock& block = *spec.optionalBlock;
+    AppendLE32(out, source.reserved);
+    AppendString(out, source.saverName);
+    if (source.optionalBlock) {
+        const OptionalHeaderBlock& block = *source.optionalBlock;
         AppendLE32(out, block.marker[0]);
         AppendLE32(out, block.marker[1]);
         AppendLE16(out, block.first);
@@ -58,20 +58,20 @@ Bytes EncodeHeaderFields(const PackageSpec& spec,
         AppendLE32(out, kNoOptionalBlock);
         AppendLE32(out, kNoOptionalBlock);
     }
-    AppendString(out, spec.companyName);
-    AppendString(out, spec.ownerNotice);
-    AppendString(out, spec.webLink);
-    AppendString(out, spec.descriptionText);
+    AppendString(out, source.companyName);
+    AppendString(out, source.ownerNotice);
+    AppendString(out, source.webLink);
+    AppendString(out, source.descriptionText);
     AppendLE32(out, sizes[static_cast<std::size_t>(SideBlock::MusicLibrary)]);
     AppendLE32(out, sizes[static_cast<std::size_t>(SideBlock::DialogPicture)]);
-    AppendLE16(out, spec.dialogPictureKind);
+    AppendLE16(out, source.dialogPictureKind);
     AppendLE32(out, sizes[static_cast<std::size_t>(SideBlock::SplashPicture)]);
-    AppendLE16(out, spec.splashPictureKind);
-    AppendLE16(out, spec.noSplash);
-    AppendLE16(out, spec.splashSeconds);
+    AppendLE16(out, source.splashPictureKind);
+    AppendLE16(out, source.noSplash);
+    AppendLE16(out, source.splashSeconds);
     AppendLE32(out, sizes[static_cast<std::size_t>(SideBlock::PreviewPicture)]);
-    AppendLE16(out, spec.previewPictureKind);
-    AppendLE16(out, spec.useFixedPreview);
+    AppendLE16(out, source.previewPictureKind);
+    AppendLE16(out, source.useFixedPreview);
     return out;
 }
 
@@ -92,28 +92,28 @@ Bytes EncodeSideBlock(ByteView contents, std::string_view magic) {
     return out;
 }
 
-Bytes AssemblePackage(const PackageSpec& spec,
+Bytes AssemblePackage(const PackageContents& source,
                       const std::array<Bytes, kSideBlockCount>& encodedBlocks) {
     std::array<std::uint32_t, kSideBlockCount> sizes{};
     for (std::size_t i = 0; i < kSideBlockCount; ++i) {
         sizes[i] = SizeAsU32(encodedBlocks[i].size());
     }
-    Bytes out = EncodeHeaderBlock(EncodeHeaderFields(spec, sizes));
+    Bytes out = EncodeHeaderBlock(EncodeHeaderFields(source, sizes));
     for (const Bytes& block : encodedBlocks) {
         AppendBytes(out, block);
     }
-    AppendBytes(out, spec.document);
+    AppendBytes(out, source.document);
     return out;
 }
 
-Bytes BuildPackage(const PackageSpec& spec) {
+Bytes BuildPackage(const PackageContents& source) {
     std::array<Bytes, kSideBlockCount> blocks;
     for (std::size_t i = 0; i < kSideBlockCount; ++i) {
-        if (!spec.sideFiles[i].empty()) {
-            blocks[i] = EncodeSideBlock(spec.sideFiles[i]);
+        if (!source.sideFiles[i].empty()) {
+            blocks[i] = EncodeSideBlock(source.sideFiles[i]);
         }
     }
-    return AssemblePackage(spec, blocks);
+    return AssemblePackage(source, blocks);
 }
 
 bool WriteBytesToFile(const std::string& path, ByteView bytes) {

@@ -26,7 +26,7 @@ inline constexpr std::size_t kSideBlockCount = 4;
 
 // Everything a package holds, as the author gives it. Side files are the plain file contents;
 // an empty one is absent. Every text and file must stay below 4 GiB.
-struct PackageSpec {
+struct PackageContents {
     std::uint32_t reserved = 0;
     std::string saverName;
     std::optional<OptionalHeaderBlock> optionalBlock;
@@ -54,7 +54,7 @@ struct PackageSpec {
 };
 
 // The inflated header: the eighteen fields in order, with the given side-block sizes.
-[[nodiscard]] Bytes EncodeHeaderFields(const PackageSpec& spec,
+[[nodiscard]] Bytes EncodeHeaderFields(const PackageContents& source,
                                        const std::array<std::uint32_t, kSideBlockCount>& sizes);
 
 // The header block: length L, then the uncompressed size and the zlib stream of the fields.
@@ -65,11 +65,11 @@ struct PackageSpec {
 [[nodiscard]] Bytes EncodeSideBlock(ByteView contents, std::string_view magic = "QVZB");
 
 // Header block, the given encoded side blocks (their sizes go into the header) and the document.
-[[nodiscard]] Bytes AssemblePackage(const PackageSpec& spec,
+[[nodiscard]] Bytes AssemblePackage(const PackageContents& source,
                                     const std::array<Bytes, kSideBlockCount>& encodedBlocks);
 
-// The whole package for a spec, side files compressed into QVZB blocks.
-[[nodiscard]] Bytes BuildPackage(const PackageSpec& spec);
+// The whole package for a source, side files compressed into QVZB blocks.
+[[nodiscard]] Bytes BuildPackage(const PackageContents& source);
 
 // Writes bytes to a file, replacing it. False when it can't be written.
 [[nodiscard]] bool WriteBytesToFile(const std::string& path, ByteView bytes);

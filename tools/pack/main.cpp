@@ -11,7 +11,7 @@ namespace showsaver::pack {
 
 namespace {
 
-using authoring::PackageSpec;
+using authoring::PackageContents;
 using authoring::SideBlock;
 
 // The picture kind a side file gets from its extension; nothing for an unknown one.
@@ -51,8 +51,8 @@ std::optional<Bytes> LoadInput(const std::string& path, const char* what) {
     return bytes;
 }
 
-int WritePackage(const PackageSpec& spec, const std::string& out) {
-    if (!authoring::WriteBytesToFile(out, authoring::BuildPackage(spec))) {
+int WritePackage(const PackageContents& source, const std::string& out) {
+    if (!authoring::WriteBytesToFile(out, authoring::BuildPackage(source))) {
         std::cerr << "error: can't write " << out << "\n";
         return 1;
     }
@@ -90,19 +90,20 @@ Bytes SampleBitmap() {
     return out;
 }
 
-PackageSpec SampleSpec() {
-    PackageSpec spec;
-    spec.saverName = "Sample Lagoon";
-    spec.companyName = "Example Studio";
-    spec.ownerNotice = "(c) Example Studio|sample build";
-    spec.webLink = "https://example.org/lagoon|*https://example.org/news.rss;"
-                   "https://example.org/blog.rss";
-    spec.descriptionText = "Waves over a quiet lagoon.\r\n#ifgerman\r\nWellen ueber einer stillen "
-                           "Lagune.\r\n#endif\r\n{ScrName} by {CompanyName}";
-    spec.splashSeconds = 3;
-    spec.dialogPictureKind = 0;
-    spec.SideFile(SideBlock::DialogPicture) = SampleBitmap();
-    return spec;
+PackageContents SampleContents() {
+    PackageContents source;
+    source.saverName = "Sample Lagoon";
+    source.companyName = "Example Studio";
+    source.ownerNotice = "(c) Example Studio|sample build";
+    source.webLink = "https://example.org/lagoon|*https://example.org/news.rss;"
+                     "https://example.org/blog.rss";
+    source.descriptionText =
+        "Waves over a quiet lagoon.\r\n#ifgerman\r\nWellen ueber einer stillen "
+        "Lagune.\r\n#endif\r\n{ScrName} by {CompanyName}";
+    source.splashSeconds = 3;
+    source.dialogPictureKind = 0;
+    source.SideFile(SideBlock::DialogPicture) = SampleBitmap();
+    return source;
 }
 
 } // namespace
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
     inspect->add_option("FILE", inspectPath, "Package or player file")->required();
     inspect->add_option("--offset", inspectOffset, "Byte offset of the package in the file");
 
-    authoring::PackageSpec spec;
+    authoring::PackageContents source;
     std::string writeOut;
     std::uint16_t splashSeconds = 0;
     bool noSplash = false;
@@ -130,12 +131,12 @@ int main(int argc, char** argv) {
     std::string musicPath, dialogPath, splashPath, previewPath, documentPath;
     CLI::App* write = app.add_subcommand("write", "Write a package from header fields and files");
     write->add_option("-o,--output", writeOut, "Package file to write")->required();
-    write->add_option("--name", spec.saverName, "The screen saver's name");
-    write->add_option("--company", spec.companyName, "The author's company name");
-    write->add_option("--notice", spec.ownerNotice, "The author's notice line");
-    write->add_option("--link", spec.webLink,
+    write->add_option("--name", source.saverName, "The screen saver's name");
+    write->add_option("--company", source.companyName, "The author's company name");
+    write->add_option("--notice", source.ownerNotice, "The author's notice line");
+    write->add_option("--link", source.webLink,
                       "Web address, optionally followed by '|', '*' and ';'-separated feeds");
-    write->add_option("--description", spec.descriptionText, "Description for the settings");
+    write->add_option("--description", source.descriptionText, "Description for the settings");
     write->add_option("--splash-seconds", splashSeconds, "Length of the splash phase");
     write->add_flag("--no-splash", noSplash, "Start without a splash phase");
     write->add_flag("--fixed-preview", fixedPreview, "Show a still picture as preview");
@@ -155,12 +156,12 @@ int main(int argc, char** argv) {
         return InspectPackage(inspectPath, inspectOffset);
     }
     if (sample->parsed()) {
-        return WritePackage(SampleSpec(), sampleOut);
+        return WritePackage(SampleContents(), sampleOut);
     }
 
-    spec.splashSeconds = splashSeconds;
-    spec.noSplash = noSplash ? 1 : 0;
-    spec.useFixedPreview = fixedPreview ? 1 : 0;
+    source.splashSeconds = splashSeconds;
+    source.noSplash = noSplash ? 1 : 0;
+    source.useFixedPreview = fixedPreview ? 1 : 0;
     struct Picture {
         const std::string& path;
         SideBlock block;
@@ -168,9 +169,9 @@ int main(int argc, char** argv) {
         const char* what;
     };
     const Picture pictures[] = {
-        {dialogPath, SideBlock::DialogPicture, spec.dialogPictureKind, "dialog picture"},
-        {splashPath, SideBlock::SplashPicture, spec.splashPictureKind, "splash picture"},
-        {previewPath, SideBlock::PreviewPicture, spec.previewPictureKind, "preview picture"},
+        {dialogPath, SideBlock::DialogPicture, source.dialogPictureKind, "dialog picture"},
+        {splashPath, SideBlock::SplashPicture, source.splashPictureKind, "splash picture"},
+        {previewPath, SideBlock::PreviewPicture, source.previewPictureKind, "preview picture"},
     };
     for (const Picture& picture : pictures) {
         if (picture.path.empty()) {
@@ -187,14 +188,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         picture.kind = *kind;
-        spec.SideFile(picture.block) = std::move(*bytes);
+        source.SideFile(picture.block) = std::move(*bytes);
     }
     if (!musicPath.empty()) {
         std::optional<Bytes> bytes = LoadInput(musicPath, "music library");
         if (!bytes) {
             return 1;
         }
-        spec.SideFile(SideBlock::MusicLibrary) = std::move(*bytes);
+        source.SideFile(SideBlock::MusicLibrary) = std::move(*bytes);
     }
     if (!documentPath.empty()) {
         std::optional<Bytes> bytes = authoring::ReadFileBytes(documentPath);
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
             std::cerr << "error: can't read the document " << documentPath << "\n";
             return 1;
         }
-        spec.document = std::move(*bytes);
+        source.document = std::move(*bytes);
     }
-    return WritePackage(spec, writeOut);
+    return WritePackage(source, writeOut);
 }

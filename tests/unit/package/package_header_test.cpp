@@ -17,7 +17,7 @@ namespace showsaver {
 namespace {
 
 namespace fs = std::filesystem;
-using authoring::PackageSpec;
+using authoring::PackageContents;
 using authoring::SideBlock;
 
 // Hand-written pieces of an inflated header, so the reader is checked against the layout itself
@@ -101,27 +101,27 @@ protected:
     std::string scratch;
 };
 
-// A spec that sets every field to a distinct value.
-PackageSpec FullSpec() {
-    PackageSpec spec;
-    spec.reserved = 0x01020304;
-    spec.saverName = "Quiet Lake";
-    spec.companyName = "Acme Shows";
-    spec.ownerNotice = "(c) Acme";
-    spec.webLink = "http://acme.example/";
-    spec.descriptionText = "A calm lake at dawn.";
-    spec.dialogPictureKind = 2;
-    spec.splashPictureKind = 0;
-    spec.noSplash = 1;
-    spec.splashSeconds = 7;
-    spec.previewPictureKind = 1;
-    spec.useFixedPreview = 1;
-    spec.SideFile(SideBlock::MusicLibrary) = Bytes(300, 0x4D);
-    spec.SideFile(SideBlock::DialogPicture) = {'d', 'i', 'a', 'l', 'o', 'g'};
-    spec.SideFile(SideBlock::SplashPicture) = {'s', 'p', 'l', 'a', 's', 'h'};
-    spec.SideFile(SideBlock::PreviewPicture) = {'p', 'r', 'e', 'v'};
-    spec.document = {'D', 'O', 'C'};
-    return spec;
+// A source that sets every field to a distinct value.
+PackageContents FullContents() {
+    PackageContents source;
+    source.reserved = 0x01020304;
+    source.saverName = "Quiet Lake";
+    source.companyName = "Acme Shows";
+    source.ownerNotice = "(c) Acme";
+    source.webLink = "http://acme.example/";
+    source.descriptionText = "A calm lake at dawn.";
+    source.dialogPictureKind = 2;
+    source.splashPictureKind = 0;
+    source.noSplash = 1;
+    source.splashSeconds = 7;
+    source.previewPictureKind = 1;
+    source.useFixedPreview = 1;
+    source.SideFile(SideBlock::MusicLibrary) = Bytes(300, 0x4D);
+    source.SideFile(SideBlock::DialogPicture) = {'d', 'i', 'a', 'l', 'o', 'g'};
+    source.SideFile(SideBlock::SplashPicture) = {'s', 'p', 'l', 'a', 's', 'h'};
+    source.SideFile(SideBlock::PreviewPicture) = {'p', 'r', 'e', 'v'};
+    source.document = {'D', 'O', 'C'};
+    return source;
 }
 
 // ---- Reading the header ----------------------------------------------------------------------
@@ -158,23 +158,23 @@ TEST_F(PackageTest, ReadsEveryFieldOfAHandWrittenHeader) {
 }
 
 TEST_F(PackageTest, WriterProducesTheHandWrittenLayout) {
-    PackageSpec spec;
-    spec.reserved = 7;
-    spec.saverName = "Quiet";
-    spec.companyName = "Acme";
-    spec.ownerNotice = "notice";
-    spec.webLink = "http://a.example/";
-    spec.dialogPictureKind = 2;
-    spec.noSplash = 1;
-    spec.splashSeconds = 9;
-    spec.previewPictureKind = 1;
-    spec.useFixedPreview = 1;
-    EXPECT_EQ(authoring::EncodeHeaderFields(spec, {0, 0, 0, 0}), HandHeader());
+    PackageContents source;
+    source.reserved = 7;
+    source.saverName = "Quiet";
+    source.companyName = "Acme";
+    source.ownerNotice = "notice";
+    source.webLink = "http://a.example/";
+    source.dialogPictureKind = 2;
+    source.noSplash = 1;
+    source.splashSeconds = 9;
+    source.previewPictureKind = 1;
+    source.useFixedPreview = 1;
+    EXPECT_EQ(authoring::EncodeHeaderFields(source, {0, 0, 0, 0}), HandHeader());
 }
 
 TEST_F(PackageTest, ReadsBackEveryFieldAndFindsTheDocumentAfterTheSideBlocks) {
-    const PackageSpec spec = FullSpec();
-    const Bytes package = authoring::BuildPackage(spec);
+    const PackageContents source = FullContents();
+    const Bytes package = authoring::BuildPackage(source);
     WriteModule(package, 123);
     ASSERT_TRUE(ReadPackageHeader());
 
@@ -185,7 +185,7 @@ TEST_F(PackageTest, ReadsBackEveryFieldAndFindsTheDocumentAfterTheSideBlocks) {
     EXPECT_EQ(h.webLink, "http://acme.example/");
     EXPECT_EQ(h.descriptionText, "A calm lake at dawn.");
     EXPECT_EQ(h.musicLibrarySize, authoring::EncodeSideBlock(Bytes(300, 0x4D)).size());
-    EXPECT_EQ(h.dialogPictureSize, authoring::EncodeSideBlock(spec.sideFiles[1]).size());
+    EXPECT_EQ(h.dialogPictureSize, authoring::EncodeSideBlock(source.sideFiles[1]).size());
     EXPECT_EQ(h.dialogPictureKind, 2);
     EXPECT_EQ(h.splashPictureKind, 0);
     EXPECT_EQ(h.noSplash, 1);
@@ -247,9 +247,9 @@ TEST_F(PackageTest, SkipsTheOptionalBlockOnlyWhenNeitherMarkerWordIsAllOnes) {
 }
 
 TEST_F(PackageTest, WriterSupportsBothOptionalBlockForms) {
-    PackageSpec spec = FullSpec();
-    spec.optionalBlock = authoring::OptionalHeaderBlock{{3, 4}, 1, 2, {"a", "bb", "", "dddd"}};
-    WriteModule(authoring::BuildPackage(spec));
+    PackageContents source = FullContents();
+    source.optionalBlock = authoring::OptionalHeaderBlock{{3, 4}, 1, 2, {"a", "bb", "", "dddd"}};
+    WriteModule(authoring::BuildPackage(source));
     ASSERT_TRUE(ReadPackageHeader());
     EXPECT_EQ(ThePackageHeader().companyName, "Acme Shows");
     EXPECT_EQ(ThePackageHeader().splashSeconds, 7);
@@ -280,9 +280,9 @@ TEST_F(PackageTest, SplitsTheWebLinkIntoAddressAndDefaultFeeds) {
     };
     for (const BarCase& c : cases) {
         SCOPED_TRACE(c.what);
-        PackageSpec spec = FullSpec();
-        spec.webLink = c.webLink;
-        WriteModule(authoring::BuildPackage(spec));
+        PackageContents source = FullContents();
+        source.webLink = c.webLink;
+        WriteModule(authoring::BuildPackage(source));
         ASSERT_TRUE(ReadPackageHeader());
         EXPECT_EQ(ThePackageHeader().webLink, c.expectedLink);
         EXPECT_EQ(ThePackageHeader().rssDefaultFeeds, c.expectedFeeds);
@@ -291,9 +291,9 @@ TEST_F(PackageTest, SplitsTheWebLinkIntoAddressAndDefaultFeeds) {
 }
 
 TEST_F(PackageTest, CutsTheOwnerNoticeAtItsFirstBar) {
-    PackageSpec spec = FullSpec();
-    spec.ownerNotice = "(c) Acme|licensed to Bo|serial 12";
-    WriteModule(authoring::BuildPackage(spec));
+    PackageContents source = FullContents();
+    source.ownerNotice = "(c) Acme|licensed to Bo|serial 12";
+    WriteModule(authoring::BuildPackage(source));
     ASSERT_TRUE(ReadPackageHeader());
     EXPECT_EQ(ThePackageHeader().ownerNotice, "(c) Acme");
 }
@@ -427,7 +427,7 @@ TEST_F(PackageTest, ReportsAnUnreadableHeaderWithTheErrorMessageBox) {
     EXPECT_EQ(host.messages[0].text, "Unable to load Screen Saver extended data. Aborting.");
     EXPECT_EQ(host.messages[0].icon, platform::MessageIcon::Error);
 
-    WriteModule(authoring::BuildPackage(FullSpec()));
+    WriteModule(authoring::BuildPackage(FullContents()));
     EXPECT_TRUE(ReadPackageHeaderOrReport());
     EXPECT_EQ(host.messages.size(), 1u);
 }
@@ -440,9 +440,9 @@ const char* const kGermanDescription =
 TEST_F(PackageTest, LanguageOverrideGovernsTheDescription) {
     ASSERT_TRUE(host.preferences.WriteString(
         platform::Hive::CurrentUser, "SOFTWARE\\Acme Shows\\Quiet Lake", "AppLanguage", "3"));
-    PackageSpec spec = FullSpec();
-    spec.descriptionText = kGermanDescription;
-    WriteModule(authoring::BuildPackage(spec));
+    PackageContents source = FullContents();
+    source.descriptionText = kGermanDescription;
+    WriteModule(authoring::BuildPackage(source));
     ASSERT_TRUE(ReadPackageHeader());
     EXPECT_EQ(LanguageIndex(), 3);
     EXPECT_EQ(ThePackageHeader().descriptionText, "Hello\r\nGuten Tag\r\nBye");
@@ -475,10 +475,10 @@ TEST_F(PackageTest, TakesTheOverrideOnlyFromTheCompanyKeyAndOnlyForAKnownLanguag
         host.preferences.Clear();
         ASSERT_TRUE(host.preferences.WriteString(platform::Hive::CurrentUser, c.storedKey,
                                                  "AppLanguage", c.storedValue));
-        PackageSpec spec = FullSpec();
-        spec.companyName = c.company;
-        spec.descriptionText = kGermanDescription;
-        WriteModule(authoring::BuildPackage(spec));
+        PackageContents source = FullContents();
+        source.companyName = c.company;
+        source.descriptionText = kGermanDescription;
+        WriteModule(authoring::BuildPackage(source));
         ASSERT_TRUE(ReadPackageHeader());
         EXPECT_EQ(LanguageIndex(), c.expectedLanguage);
     }
@@ -486,10 +486,10 @@ TEST_F(PackageTest, TakesTheOverrideOnlyFromTheCompanyKeyAndOnlyForAKnownLanguag
 
 TEST_F(PackageTest, FiltersThenExpandsTheDescription) {
     SetLanguageIndex(2);
-    PackageSpec spec = FullSpec();
-    spec.descriptionText = "{ScrName} by {CompanyName}\r\n#ifgerman\r\nDeutsch\r\n#IF French\r\n"
-                           "{ScreenSaverTitle} en {Langue}\r\n#endif";
-    WriteModule(authoring::BuildPackage(spec));
+    PackageContents source = FullContents();
+    source.descriptionText = "{ScrName} by {CompanyName}\r\n#ifgerman\r\nDeutsch\r\n#IF French\r\n"
+                             "{ScreenSaverTitle} en {Langue}\r\n#endif";
+    WriteModule(authoring::BuildPackage(source));
     ASSERT_TRUE(ReadPackageHeader());
     // The French line is not the text's last line (the "#endif" is), so it keeps its CR LF.
     EXPECT_EQ(ThePackageHeader().descriptionText,
@@ -499,9 +499,9 @@ TEST_F(PackageTest, FiltersThenExpandsTheDescription) {
 TEST_F(PackageTest, ToolsCanReadTheDescriptionAsWritten) {
     ASSERT_TRUE(host.preferences.WriteString(
         platform::Hive::CurrentUser, "SOFTWARE\\Acme Shows\\Quiet Lake", "AppLanguage", "3"));
-    PackageSpec spec = FullSpec();
-    spec.descriptionText = kGermanDescription;
-    WriteModule(authoring::BuildPackage(spec));
+    PackageContents source = FullContents();
+    source.descriptionText = kGermanDescription;
+    WriteModule(authoring::BuildPackage(source));
     auto file = host.files.OpenRead(host.modulePath);
     PackageHeader header;
     ASSERT_EQ(ReadPackageHeaderFrom(*file, 0, header, PackageHeaderOptions{.localize = false}),
@@ -511,7 +511,7 @@ TEST_F(PackageTest, ToolsCanReadTheDescriptionAsWritten) {
 }
 
 TEST_F(PackageTest, FreeingTheHeaderResetsEveryField) {
-    WriteModule(authoring::BuildPackage(FullSpec()));
+    WriteModule(authoring::BuildPackage(FullContents()));
     ASSERT_TRUE(ReadPackageHeader());
     ThePackageHeader().fixedPreviewImage = HDIB(Bytes{1, 2, 3});
     FreePackageHeader();
@@ -555,16 +555,16 @@ TEST_F(PackageTest, ExpandsOnlyTheBlocksTheModeNeeds) {
         // The live preview writes nothing at all.
         {"live preview", false, true, 0, false, {}},
     };
-    const PackageSpec base = FullSpec();
+    const PackageContents base = FullContents();
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : fs::directory_iterator(scratch)) {
             fs::remove(entry.path());
         }
         FreePackageHeader();
-        PackageSpec spec = base;
-        spec.useFixedPreview = c.useFixedPreview;
-        WriteModule(authoring::BuildPackage(spec), 64);
+        PackageContents source = base;
+        source.useFixedPreview = c.useFixedPreview;
+        WriteModule(authoring::BuildPackage(source), 64);
         TheApp().settingsMode = c.settingsMode;
         TheApp().previewMode = c.previewMode;
         ThePreferences().muteSound = c.muteSound;
@@ -586,30 +586,30 @@ TEST_F(PackageTest, ExpandsOnlyTheBlocksTheModeNeeds) {
 }
 
 TEST_F(PackageTest, ExpandedFilesHoldTheSideFilesUnchanged) {
-    const PackageSpec spec = FullSpec();
-    WriteModule(authoring::BuildPackage(spec));
+    const PackageContents source = FullContents();
+    WriteModule(authoring::BuildPackage(source));
     ASSERT_TRUE(ReadPackageHeader());
     ExtractPackageBlocks();
-    EXPECT_EQ(ReadWholeFile(scratch + "qvmmp.dll"), spec.sideFiles[0]);
-    EXPECT_EQ(ReadWholeFile(scratch + "splash.bmp"), spec.sideFiles[2]);
+    EXPECT_EQ(ReadWholeFile(scratch + "qvmmp.dll"), source.sideFiles[0]);
+    EXPECT_EQ(ReadWholeFile(scratch + "splash.bmp"), source.sideFiles[2]);
 
     FreePackageHeader();
     TheApp().settingsMode = true;
     ASSERT_TRUE(ReadPackageHeader());
     ExtractPackageBlocks();
-    EXPECT_EQ(ReadWholeFile(scratch + "dialog.png"), spec.sideFiles[1]);
+    EXPECT_EQ(ReadWholeFile(scratch + "dialog.png"), source.sideFiles[1]);
 }
 
 TEST_F(PackageTest, AnUnknownPictureKindGivesAFileWithoutExtensionAndNoPicture) {
-    PackageSpec spec = FullSpec();
-    spec.splashPictureKind = 3;
-    spec.previewPictureKind = 3;
+    PackageContents source = FullContents();
+    source.splashPictureKind = 3;
+    source.previewPictureKind = 3;
     int decodes = 0;
     SetPictureFileDecoder([&](const std::string&, std::uint16_t) {
         ++decodes;
         return HDIB(Bytes{1});
     });
-    WriteModule(authoring::BuildPackage(spec));
+    WriteModule(authoring::BuildPackage(source));
     ASSERT_TRUE(ReadPackageHeader());
     ExtractPackageBlocks();
     EXPECT_EQ(ThePackageHeader().splashPicturePath, scratch + "splash");
@@ -635,7 +635,7 @@ TEST_F(PackageTest, DecodesTheExpandedFixedPreviewPicture) {
         return HDIB(Bytes{7, 7});
     });
     TheApp().previewMode = true;
-    WriteModule(authoring::BuildPackage(FullSpec()));
+    WriteModule(authoring::BuildPackage(FullContents()));
     ASSERT_TRUE(ReadPackageHeader());
     ExtractPackageBlocks();
     EXPECT_EQ(decodedPath, scratch + "fixedpreview.jpg");
@@ -657,10 +657,10 @@ TEST_F(PackageTest, FixedPreviewWithoutAPackedPictureUsesTheProgramsJpegResource
         decodedBytes = ReadWholeFile(path);
         return HDIB(Bytes{9});
     });
-    PackageSpec spec = FullSpec();
-    spec.SideFile(SideBlock::PreviewPicture).clear();
+    PackageContents source = FullContents();
+    source.SideFile(SideBlock::PreviewPicture).clear();
     TheApp().previewMode = true;
-    WriteModule(authoring::BuildPackage(spec));
+    WriteModule(authoring::BuildPackage(source));
     ASSERT_TRUE(ReadPackageHeader());
     ExtractPackageBlocks();
 
@@ -673,11 +673,11 @@ TEST_F(PackageTest, FixedPreviewWithoutAPackedPictureUsesTheProgramsJpegResource
 }
 
 TEST_F(PackageTest, FixedPreviewWithoutAnyPictureStaysEmpty) {
-    PackageSpec spec = FullSpec();
-    spec.SideFile(SideBlock::PreviewPicture).clear();
+    PackageContents source = FullContents();
+    source.SideFile(SideBlock::PreviewPicture).clear();
     SetPictureFileDecoder([](const std::string&, std::uint16_t) { return HDIB(Bytes{1}); });
     TheApp().previewMode = true;
-    WriteModule(authoring::BuildPackage(spec));
+    WriteModule(authoring::BuildPackage(source));
     ASSERT_TRUE(ReadPackageHeader());
     ExtractPackageBlocks();
     EXPECT_FALSE(ThePackageHeader().fixedPreviewImage);
@@ -733,20 +733,20 @@ TEST_F(PackageTest, ExpandingReplacesALinkPlantedAtTheTargetWithoutWritingThroug
     const fs::path victim = folder.Path() / "victim.txt";
     ASSERT_TRUE(authoring::WriteBytesToFile(victim.string(), AsBytes("keep me")));
     fs::create_symlink(victim, scratch + "splash.bmp");
-    WriteModule(authoring::BuildPackage(FullSpec()));
+    WriteModule(authoring::BuildPackage(FullContents()));
     ASSERT_TRUE(ReadPackageHeader());
     ExtractPackageBlocks();
     EXPECT_EQ(ReadWholeFile(victim), (Bytes{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
     EXPECT_FALSE(fs::is_symlink(scratch + "splash.bmp"));
-    EXPECT_EQ(ReadWholeFile(scratch + "splash.bmp"), FullSpec().sideFiles[2]);
+    EXPECT_EQ(ReadWholeFile(scratch + "splash.bmp"), FullContents().sideFiles[2]);
 }
 
 TEST_F(PackageTest, ABrokenSideBlockLeavesItsPathEmpty) {
-    PackageSpec spec = FullSpec();
+    PackageContents source = FullContents();
     std::array<Bytes, authoring::kSideBlockCount> blocks;
-    blocks[0] = authoring::EncodeSideBlock(spec.sideFiles[0], "ABCD");
-    blocks[2] = PatchedBlock(authoring::EncodeSideBlock(spec.sideFiles[2]), 9, 0x00);
-    WriteModule(authoring::AssemblePackage(spec, blocks));
+    blocks[0] = authoring::EncodeSideBlock(source.sideFiles[0], "ABCD");
+    blocks[2] = PatchedBlock(authoring::EncodeSideBlock(source.sideFiles[2]), 9, 0x00);
+    WriteModule(authoring::AssemblePackage(source, blocks));
     ASSERT_TRUE(ReadPackageHeader());
     ExtractPackageBlocks();
     EXPECT_EQ(ThePackageHeader().musicLibraryPath, "");
@@ -755,10 +755,10 @@ TEST_F(PackageTest, ABrokenSideBlockLeavesItsPathEmpty) {
 }
 
 TEST_F(PackageTest, ABlockRunningPastTheEndOfTheFileIsSkipped) {
-    PackageSpec spec = FullSpec();
-    spec.document.clear();
-    spec.SideFile(SideBlock::PreviewPicture).clear();
-    Bytes package = authoring::BuildPackage(spec);
+    PackageContents source = FullContents();
+    source.document.clear();
+    source.SideFile(SideBlock::PreviewPicture).clear();
+    Bytes package = authoring::BuildPackage(source);
     // The splash block is the last one; without its last byte it runs past the end of the file.
     package.pop_back();
     WriteModule(package);
@@ -770,7 +770,7 @@ TEST_F(PackageTest, ABlockRunningPastTheEndOfTheFileIsSkipped) {
 }
 
 TEST_F(PackageTest, ExtractingDoesNothingWhenTheModuleFileIsGone) {
-    WriteModule(authoring::BuildPackage(FullSpec()));
+    WriteModule(authoring::BuildPackage(FullContents()));
     ASSERT_TRUE(ReadPackageHeader());
     fs::remove(host.modulePath);
     ExtractPackageBlocks();
@@ -783,7 +783,7 @@ TEST_F(PackageTest, ExtractingDoesNothingWhenTheModuleFileIsGone) {
 
 TEST_F(PackageTest, PlayerWithPackageIsPaddedUpToTheOffset) {
     const Bytes player = {'M', 'Z', 1, 2, 3};
-    const Bytes package = authoring::BuildPackage(FullSpec());
+    const Bytes package = authoring::BuildPackage(FullContents());
     const std::string out = (folder.Path() / "out.scr").string();
     ASSERT_TRUE(authoring::WritePlayerWithPackage(player, 16, package, out));
     const Bytes written = ReadWholeFile(out);
