@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace showsaver::pack {
@@ -8,5 +9,11 @@ namespace showsaver::pack {
 // Prints every header field, the side blocks and the document of the package at offset in file.
 // Returns the process exit code: 0 for a sound package, 1 with a one-line reason otherwise.
 int InspectPackage(const std::string& path, std::uint64_t offset);
+
+// Builds the package of the show described by the TOML file showPath and writes it to outPath,
+// or, with a player file, writes the player with the package at packageOffset (default: the
+// player's fixed package offset). Errors are printed one per line; returns the exit code.
+int BuildShow(const std::string& showPath, const std::string& outPath,
+              const std::string& playerPath, std::optional<std::uint64_t> packageOffset);
 
 } // namespace showsaver::pack
