@@ -33,6 +33,25 @@ private:
     ArchiveError m_cause;
 };
 
+// The numbers of the archive encoding, shared by the reader and the authoring writer.
+namespace archive_format {
+// Object tags: 0 is null, 1 to 0x7FFE refer to the load table, 0x7FFF announces a DWORD tag,
+// 0xFFFF a new-class record, and bit 15 (bit 31 in a DWORD tag) marks a class tag.
+inline constexpr std::uint16_t kNullTag = 0;
+inline constexpr std::uint16_t kBigObjectTag = 0x7FFF;
+inline constexpr std::uint16_t kNewClassTag = 0xFFFF;
+inline constexpr std::uint16_t kClassTagBit = 0x8000;
+inline constexpr std::uint32_t kBigClassTagBit = 0x80000000u;
+// String length prefixes: a BYTE below 0xFF is the length; 0xFF is followed by a WORD that is
+// the length (up to 0xFFFD) or one of two markers.
+inline constexpr std::uint8_t kLongLengthByte = 0xFF;
+inline constexpr std::uint16_t kMaxWordLength = 0xFFFD;
+inline constexpr std::uint16_t kWideMarker = 0xFFFE;
+inline constexpr std::uint16_t kDwordLengthMarker = 0xFFFF;
+// The longest class name a new-class record may carry.
+inline constexpr std::uint16_t kMaxClassNameLength = 63;
+} // namespace archive_format
+
 // Marks a registered schema as versionable: a stream may then carry another schema number.
 inline constexpr std::uint32_t kVersionableSchema = 0x80000000u;
 
@@ -99,6 +118,11 @@ const ClassRegistry& DocumentClasses();
 // for a size larger than what remains of the file.
 class ArchiveReader {
 public:
+    // How many new objects may be loading inside one another. Real documents nest two or three
+    // deep; a stream that nests deeper is refused with BadClass before it can exhaust the stack.
+    static constexpr std::uint32_t kMaxObjectDepth = 256;
+    static constexpr std::size_t kBufferSize = 4096;
+
     ArchiveReader(platform::IReadableFile& file, std::uint64_t offset,
                   const ClassRegistry& registry);
 
@@ -122,7 +146,7 @@ public:
 
     // The schema of the object whose body is being loaded.
     [[nodiscard]] std::uint32_t CurrentSchema() const { return m_currentSchema; }
-    // Stream position of the next byte to be read.
+    // File position of the next byte to be read (the start offset counts).
     [[nodiscard]] std::uint64_t Position() const;
     // Bytes left between the position and the end of the file.
     [[nodiscard]] std::uint64_t Remaining() const;
@@ -137,18 +161,22 @@ private:
         std::shared_ptr<CObject> object;   // set for an object entry
     };
 
+    [[nodiscard]] std::size_t Buffered() const { return m_bufEnd - m_bufBegin; }
     void Fill(std::size_t wanted);
+    void ReadFromFile(std::uint8_t* dst, std::size_t count);
     void Skip(std::uint64_t count);
     [[nodiscard]] std::uint32_t ReadStringLength(bool& wide);
+    [[nodiscard]] const RuntimeClass& ReadNewClass(std::uint32_t& schema);
 
     platform::IReadableFile& m_file;
     const ClassRegistry& m_registry;
     std::uint64_t m_filePos; // file position of the first byte after the buffer's contents
-    std::array<std::uint8_t, 4096> m_buffer{};
+    std::array<std::uint8_t, kBufferSize> m_buffer{};
     std::size_t m_bufBegin = 0;                      // first unread byte in the buffer
     std::size_t m_bufEnd = 0;                        // end of the valid bytes in the buffer
     std::vector<LoadEntry> m_loadTable{LoadEntry{}}; // index 0 stands for null
     std::uint32_t m_currentSchema = 0;
+    std::uint32_t m_objectDepth = 0; // new objects whose bodies are being read
 };
 
 } // namespace showsaver

@@ -1,3 +1,4 @@
+#include "core/package/package_header.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
 
@@ -6,6 +7,11 @@ namespace showsaver {
 SaverApp& TheApp() {
     static SaverApp app;
     return app;
+}
+
+PackageHeader& ThePackageHeader() {
+    static PackageHeader header;
+    return header;
 }
 
 Preferences& ThePreferences() {

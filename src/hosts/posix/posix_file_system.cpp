@@ -1,5 +1,6 @@
 #include "hosts/posix/posix_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -124,6 +125,11 @@ std::vector<platform::FolderEntry> PosixFileSystem::ListFolder(const std::string
         entries.push_back({name, Kind(base + name) == platform::PathKind::Folder});
     }
     ::closedir(dir);
+    // The system's order is arbitrary; sorted names make every sweep repeatable.
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+                  return a.name < b.name;
+              });
     return entries;
 }
 
