@@ -221,8 +221,8 @@ std::optional<DibFormat> DibCheckFormat(ByteView block) {
     }
     const std::uint64_t stride = DibStride(h->width, h->bitCount);
     const std::uint64_t rowRoom = block.size() - bitsOffset;
-    if (stride > rowRoom ||
-        (stride != 0 && static_cast<std::uint64_t>(h->height) > rowRoom / stride)) {
+    if (h->height > 0 && stride != 0 &&
+        (stride > rowRoom || static_cast<std::uint64_t>(h->height) > rowRoom / stride)) {
         return std::nullopt;
     }
     f.bitsOffset = static_cast<std::size_t>(bitsOffset);

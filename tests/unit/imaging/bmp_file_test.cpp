@@ -190,6 +190,22 @@ TEST(ReadBmp, RefusesFilesItCannotHold) {
         << "a header size that is neither core nor information header";
 }
 
+TEST(ReadBmp, ReturnsPicturesWithoutRowsWhateverTheirBitCount) {
+    // A core header of 8 × 0 pixels with a bit count no screen has: nothing to read, nothing to
+    // walk, but a whole picture.
+    Bytes file = FileHeader(94, 0);
+    AppendLE32(file, 12);
+    AppendLE16(file, 8);
+    AppendLE16(file, 0);
+    AppendLE16(file, 1);
+    AppendLE16(file, 33930);
+    file.resize(94, 0);
+    const HDIB dib = Read(file);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib.Size(), 40u);
+    EXPECT_NE(DibBits(dib), nullptr);
+}
+
 TEST(ReadBmp, KeepsTheFirstFortyBytesOfLongerHeaders) {
     // A version-5 header (124 bytes); the pixel follows it directly (bit offset 0).
     const HDIB dib = Read(BmpFile({.size = 124, .width = 1, .height = 1}, {}, {7, 8, 9, 0}, 0));
