@@ -61,20 +61,6 @@ TEST(ReadPng, ExpandsTwoBitGreyToEightBitsWithAFullRamp) {
     EXPECT_EQ(Entry(dib, 255), (Bytes{255, 255, 255, 0}));
 }
 
-TEST(ReadPng, KeepsOneAndFourBitGreyPackedWithAShortRamp) {
-    const HDIB four = Decode(Png(2, 1, 4, PNG_COLOR_TYPE_GRAY, {{0x3F}}));
-    ASSERT_TRUE(four);
-    EXPECT_EQ(DibBitCount(four), 4);
-    EXPECT_EQ(Row(four, 0, 1), Bytes{0x3F});
-    EXPECT_EQ(Entry(four, 3), (Bytes{51, 51, 51, 0})) << "3 × 255 div 15";
-
-    const HDIB one = Decode(Png(8, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xB0}}));
-    ASSERT_TRUE(one);
-    EXPECT_EQ(DibBitCount(one), 1);
-    EXPECT_EQ(Row(one, 0, 1), Bytes{0xB0});
-    EXPECT_EQ(Entry(one, 1), (Bytes{255, 255, 255, 0}));
-}
-
 TEST(ReadPng, UnpacksTwoBitPalettePicturesAndCopiesThePalette) {
     const HDIB dib =
         Decode(WithPalette(Png(4, 1, 2, PNG_COLOR_TYPE_PALETTE, {{0xE4}}),
@@ -87,28 +73,60 @@ TEST(ReadPng, UnpacksTwoBitPalettePicturesAndCopiesThePalette) {
     EXPECT_EQ(Entry(dib, 4), (Bytes{128, 0, 0, 0})) << "past the palette: DibCreate's dark blue";
 }
 
-TEST(ReadPng, CopiesSixteenEntriesForFourBitPalettes) {
-    Bytes palette;
-    for (std::uint8_t i = 0; i < 20; ++i) {
-        AppendBytes(palette,
+struct PackedCase {
+    PngPicture picture;
+    std::uint16_t bitCount;
+    std::uint8_t firstByte; // the first pixel byte, unchanged
+    std::size_t entry;      // a colour-table entry to look at
+    Bytes expectedEntry;    // (blue, green, red, 0)
+    const char* why;
+};
+
+TEST(ReadPng, KeepsOneAndFourBitPixelsPackedWithTheirColourTable) {
+    Bytes sixteenEntries;
+    for (std::uint8_t i = 0; i < 16; ++i) {
+        AppendBytes(sixteenEntries,
                     Bytes{i, static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(i + 2)});
     }
-    palette.resize(16 * 3); // a 4-bit palette holds at most 16 entries
-    const HDIB dib = Decode(WithPalette(Png(2, 1, 4, PNG_COLOR_TYPE_PALETTE, {{0xF1}}), palette));
-    ASSERT_TRUE(dib);
-    EXPECT_EQ(DibBitCount(dib), 4);
-    EXPECT_EQ(Row(dib, 0, 1), Bytes{0xF1});
-    EXPECT_EQ(Entry(dib, 15), (Bytes{17, 16, 15, 0}));
-}
-
-TEST(ReadPng, ShowsOneBitPalettesAsBlackAndWhite) {
-    const HDIB dib =
-        Decode(WithPalette(Png(8, 1, 1, PNG_COLOR_TYPE_PALETTE, {{0xB0}}), {255, 0, 0, 0, 255, 0}));
-    ASSERT_TRUE(dib);
-    EXPECT_EQ(DibBitCount(dib), 1);
-    EXPECT_EQ(Entry(dib, 0), (Bytes{0, 0, 0, 0}));
-    EXPECT_EQ(Entry(dib, 1), (Bytes{255, 255, 255, 0}));
-    EXPECT_EQ(Row(dib, 0, 1), Bytes{0xB0});
+    const PackedCase cases[] = {
+        {Png(2, 1, 4, PNG_COLOR_TYPE_GRAY, {{0x3F}}),
+         4,
+         0x3F,
+         3,
+         {51, 51, 51, 0},
+         "4-bit grey: a 16-step ramp, 3 × 255 div 15"},
+        {Png(8, 1, 1, PNG_COLOR_TYPE_GRAY, {{0xB0}}),
+         1,
+         0xB0,
+         1,
+         {255, 255, 255, 0},
+         "1-bit grey: black and white"},
+        {WithPalette(Png(2, 1, 4, PNG_COLOR_TYPE_PALETTE, {{0xF1}}), sixteenEntries),
+         4,
+         0xF1,
+         15,
+         {17, 16, 15, 0},
+         "4-bit palette: sixteen entries copied"},
+        {WithPalette(Png(8, 1, 1, PNG_COLOR_TYPE_PALETTE, {{0xB0}}), {255, 0, 0, 0, 255, 0}),
+         1,
+         0xB0,
+         1,
+         {255, 255, 255, 0},
+         "1-bit palette: white whatever the palette says"},
+        {WithPalette(Png(8, 1, 1, PNG_COLOR_TYPE_PALETTE, {{0xB0}}), {255, 0, 0, 0, 255, 0}),
+         1,
+         0xB0,
+         0,
+         {0, 0, 0, 0},
+         "1-bit palette: black whatever the palette says"},
+    };
+    for (const auto& c : cases) {
+        const HDIB dib = Decode(c.picture);
+        ASSERT_TRUE(dib) << c.why;
+        EXPECT_EQ(DibBitCount(dib), c.bitCount) << c.why;
+        EXPECT_EQ(Row(dib, 0, 1), Bytes{c.firstByte}) << c.why;
+        EXPECT_EQ(Entry(dib, c.entry), c.expectedEntry) << c.why;
+    }
 }
 
 TEST(ReadPng, TurnsTransparencyIntoAThirtyTwoBitPictureWithAlpha) {
