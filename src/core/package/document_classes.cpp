@@ -1,3 +1,4 @@
+#include "core/imaging/cdib.h"
 #include "core/package/archive.h"
 
 namespace showsaver {
@@ -15,6 +16,7 @@ const ClassRegistry& DocumentClasses() {
         //   news (the feed parser): CRssItem, CRssChannel.
         // in the form classes.Register(CSprite::kRuntimeClass). CScreenSaverDoc is absent on
         // purpose: its load routine is called directly and never named by the stream.
+        classes.Register(CDIB::kRuntimeClass);
         return classes;
     }();
     return registry;
