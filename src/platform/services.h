@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
+#include "platform/graphics_device.h"
 #include "platform/locale.h"
 #include "platform/module.h"
 #include "platform/preferences_store.h"
@@ -20,6 +22,9 @@ struct Services {
     ILocale* locale = nullptr;
     IFolders* folders = nullptr;
     IClock* clock = nullptr;
+    IDisplay* display = nullptr;
+    // Device drawing and capture; null in hosts without a screen.
+    IGraphicsDevice* graphics = nullptr;
 };
 
 // The process-wide services of the running host.

@@ -1,4 +1,8 @@
+#include "core/imaging/cdib.h"
 #include "core/package/archive.h"
+#include "core/package/slide_objects.h"
+#include "core/sprites/sprite.h"
+#include "core/sprites/sprite_list.h"
 
 namespace showsaver {
 
@@ -6,15 +10,17 @@ const ClassRegistry& DocumentClasses() {
     // Built on first use; the static's initialisation is thread-safe and happens once.
     static const ClassRegistry registry = [] {
         ClassRegistry classes;
-        // Every class the player reads by name from a document stream registers here, each
-        // subsystem adding its lines as its classes land:
-        //   imaging (the DIB model and screen images): CDIB, CDibKTO;
-        //   sprites (the sprite model and list): CSprite, CPhasedSprite, CAnimSprite,
-        //     CSpriteList;
-        //   package (the slide objects): CSsSlideObject, CSsSlideObjectList;
-        //   news (the feed parser): CRssItem, CRssChannel.
-        // in the form classes.Register(CSprite::kRuntimeClass). CScreenSaverDoc is absent on
-        // purpose: its load routine is called directly and never named by the stream.
+        // Every class the player reads by name from a document stream registers here; still to
+        // come: CDibKTO (screen images) and CRssItem, CRssChannel (the feed parser).
+        // CScreenSaverDoc is absent on purpose: its load routine is called directly and never
+        // named by the stream.
+        classes.Register(CDIB::kRuntimeClass);
+        classes.Register(CSprite::kRuntimeClass);
+        classes.Register(CPhasedSprite::kRuntimeClass);
+        classes.Register(CAnimSprite::kRuntimeClass);
+        classes.Register(CSpriteList::kRuntimeClass);
+        classes.Register(CSsSlideObject::kRuntimeClass);
+        classes.Register(CSsSlideObjectList::kRuntimeClass);
         return classes;
     }();
     return registry;

@@ -56,6 +56,7 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     services.locale = this;
     services.folders = this;
     services.clock = this;
+    services.display = this;
 }
 
 HeadlessHost::~HeadlessHost() {

@@ -48,7 +48,8 @@ class HeadlessHost final : public platform::IModule,
                            public platform::IShell,
                            public platform::ILocale,
                            public platform::IFolders,
-                           public platform::IClock {
+                           public platform::IClock,
+                           public platform::IDisplay {
 public:
     HeadlessHost();
     ~HeadlessHost() override;
@@ -64,6 +65,9 @@ public:
     std::vector<platform::ScratchCandidate> scratchCandidates;
     std::string fallbackScratchFolder;
     std::uint64_t nowSeconds = 0;
+    // Planes × bits per pixel of the pretended screen. The core caches what it read first;
+    // tests that change it call ResetScreenColorDepthCache (core/imaging/dib.h).
+    int screenBitsPerPixel = 32;
 
     // What the core did.
     std::vector<RecordedMessage> messages;
@@ -91,6 +95,8 @@ public:
     // IClock
     [[nodiscard]] std::uint64_t NowSeconds() const override { return nowSeconds; }
     void Sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
+    // IDisplay
+    [[nodiscard]] int ScreenBitsPerPixel() const override { return screenBitsPerPixel; }
 
 private:
     platform::Services m_previous;

@@ -1,0 +1,290 @@
+#include "core/imaging/bmp_file.h"
+
+#include "core/imaging/picture_file.h"
+#include "platform/services.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace showsaver {
+namespace {
+
+constexpr std::uint16_t kBmpType = 0x4D42; // "BM"
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kFileBitsOffset = 10;
+constexpr std::size_t kHeaderWidth = 4;
+constexpr std::size_t kHeaderHeight = 8;
+constexpr std::size_t kHeaderPlanes = 12;
+constexpr std::size_t kHeaderBitCount = 14;
+constexpr std::size_t kHeaderCompression = 16;
+constexpr std::size_t kHeaderImageSize = 20;
+constexpr std::size_t kHeaderColorsUsed = 32;
+// The in-memory colour count is a 16-bit number; a larger table could not be found again.
+constexpr std::uint32_t kMaxColorEntries = 0xFFFF;
+
+void StoreLE16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void StoreLE32(std::uint8_t* p, std::uint32_t v) {
+    StoreLE16(p, static_cast<std::uint16_t>(v));
+    StoreLE16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+// Expands RLE8 pairs into rows. The write position runs through the rows in memory order (a
+// run longer than its row goes on in the next one); bytes that would land past the last row
+// are not written, and decoding stops once the position has left the rows for good.
+void ExpandRle8(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes, std::uint64_t stride) {
+    std::uint64_t rowStart = 0;
+    std::uint64_t x = 0;
+    auto put = [&](std::uint64_t count, const std::uint8_t* literal, std::uint8_t value) {
+        for (std::uint64_t k = 0; k < count; ++k) {
+            const std::uint64_t at = rowStart + x + k;
+            if (at >= rowBytes) {
+                break;
+            }
+            rows[at] = literal != nullptr ? literal[k] : value;
+        }
+        x += count;
+    };
+    std::size_t i = 0;
+    while (i + 2 <= data.size() && rowStart < rowBytes) {
+        const std::uint8_t count = data[i];
+        const std::uint8_t value = data[i + 1];
+        i += 2;
+        if (count != 0) {
+            put(count, nullptr, value);
+            continue;
+        }
+        if (value == 0) { // end of row
+            rowStart += stride;
+            x = 0;
+        } else if (value == 1) { // end of picture
+            return;
+        } else if (value == 2) { // delta: right and up
+            if (i + 2 > data.size()) {
+                return;
+            }
+            x += data[i];
+            rowStart += std::uint64_t{data[i + 1]} * stride;
+            i += 2;
+        } else { // literal run, padded to an even count
+            const std::size_t available = std::min<std::size_t>(value, data.size() - i);
+            put(available, data.data() + i, 0);
+            if (available < value) {
+                return;
+            }
+            i += value + (value & 1u);
+        }
+    }
+}
+
+} // namespace
+
+HDIB ReadBmpFile(const std::string& path) {
+    return DecodePictureFile(path, [](platform::IReadableFile& file) { return ReadBmp(file); });
+}
+
+HDIB ReadBmp(platform::IReadableFile& file) {
+    const std::uint64_t fileSize = file.Size();
+    std::array<std::uint8_t, kFileHeaderSize> fileHeader{};
+    if (file.ReadAt(0, fileHeader.data(), fileHeader.size()) != fileHeader.size() ||
+        LoadLE16(fileHeader.data()) != kBmpType) {
+        return {};
+    }
+    const std::uint32_t bitsOffset = LoadLE32(fileHeader.data() + kFileBitsOffset);
+
+    std::array<std::uint8_t, kInfoHeaderSize> header{};
+    if (file.ReadAt(kFileHeaderSize, header.data(), header.size()) != header.size()) {
+        return {};
+    }
+    std::uint64_t position = kFileHeaderSize + kInfoHeaderSize;
+    std::uint32_t entrySize = 4;
+    const std::uint32_t headerSize = LoadLE32(header.data());
+    if (headerSize == kCoreHeaderSize) {
+        // An OS/2 core header becomes an information header; its table has 3-byte entries.
+        const std::uint16_t width = LoadLE16(header.data() + 4);
+        const std::uint16_t height = LoadLE16(header.data() + 6);
+        const std::uint16_t planes = LoadLE16(header.data() + 8);
+        const std::uint16_t bitCount = LoadLE16(header.data() + 10);
+        header.fill(0);
+        StoreLE32(header.data(), kInfoHeaderSize);
+        StoreLE32(header.data() + kHeaderWidth, width);
+        StoreLE32(header.data() + kHeaderHeight, height);
+        StoreLE16(header.data() + kHeaderPlanes, planes);
+        StoreLE16(header.data() + kHeaderBitCount, bitCount);
+        position = kFileHeaderSize + kCoreHeaderSize;
+        entrySize = 3;
+    } else if (headerSize > kInfoHeaderSize) {
+        // Version 4 and 5 headers start with the 40-byte header: keep that part and find the
+        // colour table after the whole header, so the picture in memory is a plain one.
+        StoreLE32(header.data(), kInfoHeaderSize);
+        position = kFileHeaderSize + std::uint64_t{headerSize};
+    } else if (headerSize != kInfoHeaderSize) {
+        return {};
+    }
+
+    const auto width = static_cast<std::int32_t>(LoadLE32(header.data() + kHeaderWidth));
+    const auto height = static_cast<std::int32_t>(LoadLE32(header.data() + kHeaderHeight));
+    const std::uint16_t bitCount = LoadLE16(header.data() + kHeaderBitCount);
+    const std::uint32_t compression = LoadLE32(header.data() + kHeaderCompression);
+    // Top-down (negative height) and oversized pictures are refused: nothing else in the
+    // system can hold them.
+    if (width < 0 || height < 0 || width > kMaxDibSide || height > kMaxDibSide) {
+        return {};
+    }
+    const std::uint64_t stride = DibStride(width, bitCount);
+    const std::uint64_t rowBytes = stride * static_cast<std::uint64_t>(height);
+    if (rowBytes > kMaxDibPixelBytes) {
+        return {};
+    }
+    if (compression == kBiRle4) {
+        return {};
+    }
+    // RLE8 expands into 8-bit rows; with another bit count the rows would not match the header.
+    if (compression == kBiRle8 && bitCount != 8) {
+        return {};
+    }
+
+    std::uint32_t colors = LoadLE32(header.data() + kHeaderColorsUsed);
+    if (colors == 0) {
+        colors = bitCount <= 8 ? (1u << bitCount) : 0;
+    }
+    const bool bitfields = compression == kBiBitfields;
+    if (bitfields) {
+        // The three masks take the table's place in memory, where every routine expects them;
+        // a table the file may carry besides is not kept.
+        colors = 0;
+    }
+    if (colors > kMaxColorEntries ||
+        std::uint64_t{colors} * entrySize > fileSize - std::min(fileSize, position)) {
+        return {};
+    }
+    StoreLE32(header.data() + kHeaderColorsUsed, colors);
+    std::uint32_t imageSize = LoadLE32(header.data() + kHeaderImageSize);
+    if (imageSize == 0) {
+        imageSize = static_cast<std::uint32_t>(rowBytes);
+        StoreLE32(header.data() + kHeaderImageSize, imageSize);
+    }
+
+    const std::size_t tableBytes = bitfields ? kBitfieldMasksSize : std::size_t{colors} * 4;
+    // Uncompressed pictures always get room for every row, whatever the image-size field
+    // says; compressed data is held only as far as the file has it.
+    std::uint64_t pixelBytes = rowBytes;
+    if (compression == kBiRle8) {
+        const std::uint64_t start = bitsOffset != 0 ? bitsOffset : position + colors * entrySize;
+        pixelBytes = std::min<std::uint64_t>(imageSize, fileSize - std::min(fileSize, start));
+    }
+    HDIB dib = HDIB::Allocate(kInfoHeaderSize + tableBytes + static_cast<std::size_t>(pixelBytes));
+    if (!dib) {
+        return {};
+    }
+    std::uint8_t* block = dib.Data();
+    std::memcpy(block, header.data(), header.size());
+
+    std::uint8_t* table = block + kInfoHeaderSize;
+    if (bitfields) {
+        // The masks follow the first 40 bytes of the header in every header version.
+        if (file.ReadAt(kFileHeaderSize + kInfoHeaderSize, table, kBitfieldMasksSize) !=
+            kBitfieldMasksSize) {
+            return {};
+        }
+    } else if (colors != 0) {
+        const std::size_t fileTableBytes = std::size_t{colors} * entrySize;
+        if (file.ReadAt(position, table, fileTableBytes) != fileTableBytes) {
+            return {};
+        }
+        if (entrySize == 3) {
+            // Widen in place from the last entry down, so no entry is overwritten unread.
+            for (std::size_t i = colors; i-- > 0;) {
+                const std::uint8_t blue = table[3 * i];
+                const std::uint8_t green = table[3 * i + 1];
+                const std::uint8_t red = table[3 * i + 2];
+                table[4 * i] = blue;
+                table[4 * i + 1] = green;
+                table[4 * i + 2] = red;
+                table[4 * i + 3] = 0;
+            }
+        }
+        position += fileTableBytes;
+    }
+    if (bitsOffset != 0) {
+        position = bitsOffset;
+    }
+
+    // A short read leaves the rest of the rows as they are (zero).
+    std::uint8_t* pixels = table + tableBytes;
+    const std::uint64_t wanted = std::min<std::uint64_t>(imageSize, pixelBytes);
+    (void)file.ReadAt(position, pixels, static_cast<std::size_t>(wanted));
+
+    if (compression != kBiRle8) {
+        return dib;
+    }
+    HDIB expanded =
+        HDIB::Allocate(kInfoHeaderSize + tableBytes + static_cast<std::size_t>(rowBytes));
+    if (!expanded) {
+        return {};
+    }
+    std::memcpy(expanded.Data(), block, kInfoHeaderSize + tableBytes);
+    StoreLE32(expanded.Data() + kHeaderCompression, kBiRgb);
+    StoreLE32(expanded.Data() + kHeaderImageSize, static_cast<std::uint32_t>(rowBytes));
+    ExpandRle8(ByteView(pixels, static_cast<std::size_t>(pixelBytes)),
+               expanded.Data() + kInfoHeaderSize + tableBytes, rowBytes, stride);
+    return expanded;
+}
+
+int WriteBmpFile(const HDIB& dib, const std::string& path) {
+    if (!dib) {
+        return kBmpNoPicture;
+    }
+    const ByteView block = dib.View();
+    if (block.size() < kInfoHeaderSize || LoadLE32(block.data()) != kInfoHeaderSize) {
+        return kBmpNotLocked;
+    }
+    const std::uint32_t compression = LoadLE32(block.data() + kHeaderCompression);
+    std::uint64_t bitsStart = 0;
+    std::uint64_t imageSize = 0;
+    if (compression == kBiRle8 || compression == kBiRle4) {
+        bitsStart = kInfoHeaderSize + std::uint64_t{DibColorTableSize(block)};
+        imageSize = LoadLE32(block.data() + kHeaderImageSize);
+    } else {
+        const auto format = DibCheckFormat(block);
+        if (!format) {
+            return kBmpNotLocked;
+        }
+        bitsStart = format->bitsOffset;
+        imageSize = std::uint64_t{format->stride} * static_cast<std::uint64_t>(format->height);
+    }
+    if (bitsStart + imageSize > block.size()) {
+        return kBmpNotLocked;
+    }
+    const std::uint64_t byteCount = bitsStart + imageSize;
+
+    Bytes out;
+    out.reserve(kFileHeaderSize + static_cast<std::size_t>(byteCount));
+    AppendLE16(out, kBmpType);
+    AppendLE32(out, static_cast<std::uint32_t>(kFileHeaderSize + byteCount));
+    AppendLE16(out, 0);
+    AppendLE16(out, 0);
+    AppendLE32(out, static_cast<std::uint32_t>(kFileHeaderSize + bitsStart));
+    AppendBytes(out, block.first(static_cast<std::size_t>(byteCount)));
+    // The file carries the image size the rows really take; the caller's picture is left as
+    // it was.
+    if (compression != kBiRle8 && compression != kBiRle4) {
+        StoreLE32(out.data() + kFileHeaderSize + kHeaderImageSize,
+                  static_cast<std::uint32_t>(imageSize));
+    }
+
+    platform::IFileSystem* files = platform::Host().files;
+    if (files == nullptr) {
+        return kBmpFileFailed;
+    }
+    // An existing file is replaced, as creating it would truncate it.
+    if (files->Kind(path) == platform::PathKind::File && !files->DeleteFile(path)) {
+        return kBmpFileFailed;
+    }
+    return files->WriteNewFile(path, out) ? kBmpWritten : kBmpFileFailed;
+}
+
+} // namespace showsaver

@@ -1,0 +1,166 @@
+#include "core/imaging/png_file.h"
+
+#include "core/imaging/picture_file.h"
+#include "platform/services.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <png.h>
+
+namespace showsaver {
+namespace {
+
+// Gamma of the screen, and of files that don't give their own.
+constexpr double kScreenGamma = 2.2;
+constexpr double kDefaultFileGamma = 0.45;
+
+struct PngJob {
+    platform::IReadableFile* file = nullptr;
+    std::uint64_t position = 0;
+    HDIB result;
+};
+
+void ReadData(png_structp png, png_bytep data, std::size_t length) {
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    if (job->file->ReadAt(job->position, data, length) != length) {
+        png_error(png, "file ends early");
+    }
+    job->position += length;
+}
+
+// Errors return to the decoder by longjmp; neither errors nor warnings are shown anywhere.
+[[noreturn]] void OnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void OnWarning(png_structp, png_const_charp) {}
+
+// Decodes into job.result; false after a library error. Only plain values live in this frame,
+// so the longjmp skips no C++ object.
+bool Decode(png_structp png, png_infop info, PngJob& job) {
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_set_read_fn(png, &job, ReadData);
+    png_set_user_limits(png, kMaxDibSide, kMaxDibSide);
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+
+    const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth == 2) {
+        png_set_expand(png);
+    }
+    if (hasTransparency) {
+        png_set_expand(png);
+    }
+    double fileGamma = 0;
+    if (png_get_gAMA(png, info, &fileGamma) == 0) {
+        fileGamma = kDefaultFileGamma;
+    }
+    png_set_gamma(png, kScreenGamma, fileGamma);
+    if (bitDepth == 2) {
+        png_set_packing(png);
+    }
+    if ((colorType & PNG_COLOR_MASK_COLOR) != 0) {
+        png_set_bgr(png);
+    }
+    if (hasTransparency) {
+        png_set_expand(png);
+    }
+    const int passes = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
+    png_read_update_info(png, info);
+
+    const int pixelDepth = png_get_bit_depth(png, info) * png_get_channels(png, info);
+    job.result =
+        DibCreate(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), pixelDepth);
+    const auto format = DibCheckFormat(job.result.View());
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    if (!format || rowBytes > format->stride) {
+        return false;
+    }
+
+    std::uint8_t* table = job.result.Data() + format->headerSize;
+    if (colorType == PNG_COLOR_TYPE_GRAY) {
+        const std::uint32_t n = format->colorCount;
+        for (std::uint32_t i = 0; n > 1 && i < n; ++i) {
+            const auto level = static_cast<std::uint8_t>(i * 255 / (n - 1));
+            table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = level;
+        }
+    } else if (pixelDepth == 4 || pixelDepth == 8) {
+        png_colorp palette = nullptr;
+        int paletteSize = 0;
+        if (png_get_PLTE(png, info, &palette, &paletteSize) != 0) {
+            int count = pixelDepth == 4 ? 16 : paletteSize;
+            count = count < paletteSize ? count : paletteSize;
+            count = count < static_cast<int>(format->colorCount)
+                        ? count
+                        : static_cast<int>(format->colorCount);
+            for (int i = 0; i < count; ++i) {
+                table[4 * i] = palette[i].blue;
+                table[4 * i + 1] = palette[i].green;
+                table[4 * i + 2] = palette[i].red;
+                table[4 * i + 3] = 0;
+            }
+        }
+    } else if (pixelDepth == 1) {
+        // Two-colour palette pictures show as black and white whatever their palette says.
+        std::memset(table, 0, 8);
+        table[4] = table[5] = table[6] = 255;
+    }
+
+    std::uint8_t* bits = job.result.Data() + format->bitsOffset;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            std::uint8_t* row = bits + std::size_t{height - 1 - y} * format->stride;
+            if (passes > 1 && pass == 0) {
+                std::memset(row, 0, rowBytes);
+            }
+            png_read_row(png, row, nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+HDIB ReadPng(platform::IReadableFile& file) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (png == nullptr) {
+        return {};
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return {};
+    }
+    PngJob job;
+    job.file = &file;
+    const bool decoded = Decode(png, info, job);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!decoded) {
+        return {};
+    }
+    return std::move(job.result);
+}
+
+HDIB ReadPngFile(const std::string& path) {
+    return DecodePictureFile(path, [](platform::IReadableFile& file) { return ReadPng(file); });
+}
+
+HDIB ReadPngResource(const platform::IModule& module, std::string_view name) {
+    return DecodePictureResource(module, "PNG", name,
+                                 [](platform::IReadableFile& file) { return ReadPng(file); });
+}
+
+HDIB LoadPngResource(std::string_view name) {
+    const platform::IModule* module = platform::Host().module;
+    return module != nullptr ? ReadPngResource(*module, name) : HDIB{};
+}
+
+} // namespace showsaver

@@ -1,0 +1,333 @@
+#include "core/base/memory_file.h"
+#include "core/imaging/bmp_file.h"
+#include "hosts/headless/headless_host.h"
+#include "support/temp_folder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace showsaver {
+namespace {
+
+// BMP files put together byte by byte.
+Bytes FileHeader(std::uint32_t fileSize, std::uint32_t bitsOffset) {
+    Bytes b{'B', 'M'};
+    AppendLE32(b, fileSize);
+    AppendLE32(b, 0);
+    AppendLE32(b, bitsOffset);
+    return b;
+}
+
+struct Info {
+    std::uint32_t size = 40;
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+    std::uint16_t bitCount = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t imageSize = 0;
+    std::uint32_t colorsUsed = 0;
+};
+
+Bytes InfoHeader(const Info& info) {
+    Bytes b;
+    AppendLE32(b, info.size);
+    AppendLE32(b, static_cast<std::uint32_t>(info.width));
+    AppendLE32(b, static_cast<std::uint32_t>(info.height));
+    AppendLE16(b, 1);
+    AppendLE16(b, info.bitCount);
+    AppendLE32(b, info.compression);
+    AppendLE32(b, info.imageSize);
+    AppendLE32(b, 2835); // pixels per metre, not interpreted
+    AppendLE32(b, 2835);
+    AppendLE32(b, info.colorsUsed);
+    AppendLE32(b, 0);
+    b.resize(info.size, 0); // the tail of a longer header version
+    return b;
+}
+
+// Header, table and pixel bytes, with the bit offset right after the table unless given.
+Bytes BmpFile(const Info& info, const Bytes& table, const Bytes& pixels,
+              std::optional<std::uint32_t> bitsOffset = std::nullopt) {
+    const Bytes header = InfoHeader(info);
+    const auto offset = static_cast<std::uint32_t>(14 + header.size() + table.size());
+    Bytes file =
+        FileHeader(static_cast<std::uint32_t>(offset + pixels.size()), bitsOffset.value_or(offset));
+    AppendBytes(file, header);
+    AppendBytes(file, table);
+    AppendBytes(file, pixels);
+    return file;
+}
+
+HDIB Read(const Bytes& file) {
+    MemoryFile memory(file);
+    return ReadBmp(memory);
+}
+
+std::uint32_t Field32(const HDIB& dib, std::size_t offset) {
+    return LoadLE32(dib.Data() + offset);
+}
+
+Bytes Rows(const HDIB& dib, std::size_t count) {
+    const std::uint8_t* bits = DibBits(dib);
+    return bits != nullptr ? Bytes(bits, bits + count) : Bytes();
+}
+
+// A grey ramp of 256 table entries: entry i is (i, i, i, 0).
+Bytes GreyTable(std::size_t entries, std::size_t entrySize) {
+    Bytes table;
+    for (std::size_t i = 0; i < entries; ++i) {
+        for (std::size_t k = 0; k < entrySize; ++k) {
+            table.push_back(k < 3 ? static_cast<std::uint8_t>(i) : 0);
+        }
+    }
+    return table;
+}
+
+TEST(ReadBmp, ReadsTrueColourPicturesWithoutATable) {
+    const Bytes pixels{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    const HDIB dib = Read(BmpFile({.width = 2, .height = 2, .bitCount = 24}, {}, pixels));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(DibNumColors(dib), 0u) << "24 bits with colour-used 0";
+    EXPECT_EQ(dib.Size(), 40u + 16);
+    EXPECT_EQ(Field32(dib, 20), 16u) << "image size set to stride × height";
+    EXPECT_EQ(Rows(dib, 16), pixels);
+
+    const HDIB sixteen =
+        Read(BmpFile({.width = 2, .height = 1, .bitCount = 16}, {}, {0x1F, 0, 0xE0, 3}));
+    ASSERT_TRUE(sixteen);
+    EXPECT_EQ(DibNumColors(sixteen), 0u) << "16 bits with colour-used 0";
+    EXPECT_EQ(Rows(sixteen, 4), (Bytes{0x1F, 0, 0xE0, 3}));
+}
+
+TEST(ReadBmp, GivesIndexedPicturesTheirFullTable) {
+    const HDIB full =
+        Read(BmpFile({.width = 1, .height = 1, .bitCount = 8}, GreyTable(256, 4), {200, 0, 0, 0}));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(Field32(full, 32), 256u) << "colour-used 0 is written as 256";
+    EXPECT_EQ(DibNumColors(full), 256u);
+    EXPECT_EQ(Bytes(full.Data() + 40 + 4 * 200, full.Data() + 40 + 4 * 201),
+              (Bytes{200, 200, 200, 0}));
+    EXPECT_EQ(Rows(full, 1), Bytes{200});
+
+    const HDIB two = Read(BmpFile({.width = 1, .height = 1, .bitCount = 8, .colorsUsed = 2},
+                                  GreyTable(2, 4), {1, 0, 0, 0}));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two.Size(), 40u + 8 + 4) << "only the entries the file names";
+    EXPECT_EQ(Rows(two, 1), Bytes{1});
+}
+
+TEST(ReadBmp, ConvertsCoreHeadersToInformationHeaders) {
+    // 1 bit, 2 × 8 pixels, a table of two 3-byte entries, rows of 4 bytes.
+    Bytes core;
+    AppendLE32(core, 12);
+    AppendLE16(core, 2);
+    AppendLE16(core, 8);
+    AppendLE16(core, 1);
+    AppendLE16(core, 1);
+    const Bytes table{10, 20, 30, 255, 254, 253};
+    Bytes pixels;
+    for (std::uint8_t r = 0; r < 8; ++r) {
+        AppendBytes(pixels, Bytes{static_cast<std::uint8_t>(r << 6), 0, 0, 0});
+    }
+    for (const std::optional<std::uint32_t> bitsOffset :
+         {std::optional<std::uint32_t>(32), std::optional<std::uint32_t>(0)}) {
+        Bytes file = FileHeader(64, *bitsOffset);
+        AppendBytes(file, core);
+        AppendBytes(file, table);
+        AppendBytes(file, pixels);
+        const HDIB dib = Read(file);
+        ASSERT_TRUE(dib) << *bitsOffset;
+        EXPECT_EQ(Field32(dib, 0), 40u);
+        EXPECT_EQ(DibWidth(dib), 2);
+        EXPECT_EQ(DibHeight(dib), 8);
+        EXPECT_EQ(DibBitCount(dib), 1);
+        EXPECT_EQ(Field32(dib, 16), 0u);
+        EXPECT_EQ(Field32(dib, 32), 2u);
+        EXPECT_EQ(Bytes(dib.Data() + 40, dib.Data() + 48), (Bytes{10, 20, 30, 0, 255, 254, 253, 0}))
+            << "entries widened with a zero fourth byte";
+        EXPECT_EQ(Rows(dib, 32), pixels);
+    }
+}
+
+TEST(ReadBmp, ReadsPixelsAfterTheTableOrAtTheBitOffset) {
+    const Bytes table = GreyTable(2, 4);
+    const HDIB direct = Read(
+        BmpFile({.width = 2, .height = 1, .bitCount = 8, .colorsUsed = 2}, table, {1, 0, 0, 0}, 0));
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(Rows(direct, 2), (Bytes{1, 0})) << "bit offset 0: right after the table";
+
+    // Four stray bytes between the table and the pixels, skipped by the bit offset.
+    const HDIB skipped = Read(BmpFile({.width = 2, .height = 1, .bitCount = 8, .colorsUsed = 2},
+                                      table, {9, 9, 9, 9, 0, 1, 0, 0}, 14 + 40 + 8 + 4));
+    ASSERT_TRUE(skipped);
+    EXPECT_EQ(Rows(skipped, 2), (Bytes{0, 1}));
+}
+
+TEST(ReadBmp, LeavesRowsAShortFileLacksEmpty) {
+    const Bytes firstRowOnly{1, 2, 3, 0};
+    const HDIB dib = Read(BmpFile({.width = 1, .height = 2, .bitCount = 24}, {}, firstRowOnly));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib.Size(), 40u + 8);
+    EXPECT_EQ(Rows(dib, 8), (Bytes{1, 2, 3, 0, 0, 0, 0, 0}));
+}
+
+TEST(ReadBmp, RefusesFilesItCannotHold) {
+    const Bytes good = BmpFile({.width = 1, .height = 1}, {}, {1, 2, 3, 0});
+    Bytes badMagic = good;
+    badMagic[0] = 'X';
+    EXPECT_FALSE(Read(badMagic)) << "not BM";
+    EXPECT_FALSE(Read(Bytes(good.begin(), good.begin() + 53))) << "shorter than both headers";
+    EXPECT_FALSE(Read({})) << "empty";
+    EXPECT_FALSE(Read(BmpFile({.width = 20000, .height = 1}, {}, {}))) << "too wide";
+    EXPECT_FALSE(Read(BmpFile({.width = 16384, .height = 16384}, {}, {}))) << "768 MiB of rows";
+    EXPECT_FALSE(Read(BmpFile({.width = 1, .height = -1}, {}, {1, 2, 3, 0}))) << "top-down";
+    EXPECT_FALSE(Read(BmpFile({.width = 1, .height = 1, .bitCount = 8, .colorsUsed = 0xFFFFFFFF},
+                              {}, {1, 0, 0, 0})))
+        << "a table larger than the file";
+    EXPECT_FALSE(Read(BmpFile({.size = 30, .width = 1, .height = 1}, {}, Bytes(40, 0))))
+        << "a header size that is neither core nor information header";
+}
+
+TEST(ReadBmp, ReturnsPicturesWithoutRowsWhateverTheirBitCount) {
+    // A core header of 8 × 0 pixels with a bit count no screen has: nothing to read, nothing to
+    // walk, but a whole picture.
+    Bytes file = FileHeader(94, 0);
+    AppendLE32(file, 12);
+    AppendLE16(file, 8);
+    AppendLE16(file, 0);
+    AppendLE16(file, 1);
+    AppendLE16(file, 33930);
+    file.resize(94, 0);
+    const HDIB dib = Read(file);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib.Size(), 40u);
+    EXPECT_NE(DibBits(dib), nullptr);
+}
+
+TEST(ReadBmp, KeepsTheFirstFortyBytesOfLongerHeaders) {
+    // A version-5 header (124 bytes); the pixel follows it directly (bit offset 0).
+    const HDIB dib = Read(BmpFile({.size = 124, .width = 1, .height = 1}, {}, {7, 8, 9, 0}, 0));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(Field32(dib, 0), 40u);
+    EXPECT_EQ(Rows(dib, 3), (Bytes{7, 8, 9}));
+}
+
+TEST(ReadBmp, KeepsTheBitfieldMasksWhereTheRowsAreLookedFor) {
+    Bytes masks;
+    AppendLE32(masks, 0x7C00);
+    AppendLE32(masks, 0x03E0);
+    AppendLE32(masks, 0x001F);
+    const HDIB dib = Read(BmpFile({.width = 1, .height = 1, .bitCount = 16, .compression = 3},
+                                  masks, {0x34, 0x12, 0, 0}));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(Bytes(dib.Data() + 40, dib.Data() + 52), masks);
+    EXPECT_EQ(DibBits(dib) - dib.Data(), 52);
+    EXPECT_EQ(Rows(dib, 2), (Bytes{0x34, 0x12}));
+}
+
+struct RleCase {
+    int width;
+    int height;
+    Bytes data;
+    Bytes rows; // expected rows in memory order, bottom first
+    const char* why;
+};
+
+TEST(ReadBmp, ExpandsRle8Rows) {
+    const RleCase cases[] = {
+        {4,
+         3,
+         {2, 5, 0, 0, 0, 3, 7, 8, 9, 0, 0, 0, 0, 2, 2, 0, 1, 6, 0, 1, 5, 9},
+         {5, 5, 0, 0, 7, 8, 9, 0, 0, 0, 6, 0},
+         "runs, end of row, an odd literal run with its padding byte, delta right, end"},
+        {4,
+         3,
+         {0, 2, 1, 2, 1, 4, 0, 1},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0},
+         "a delta two rows up and one pixel right"},
+        {4, 1, {6, 3, 0, 0, 2, 7}, {3, 3, 3, 3}, "bytes past the last row are not written"},
+        {2,
+         2,
+         {6, 1},
+         {1, 1, 1, 1, 1, 1, 0, 0},
+         "a run longer than its row goes on in the next one"},
+        {4, 1, {0, 5, 1, 2}, {1, 2, 0, 0}, "a literal run cut short by the end of the data"},
+        {4,
+         2,
+         {0, 2, 0, 9, 1, 1},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         "a delta past the picture ends the decoding"},
+        {4, 1, {0, 4, 1, 2, 3, 4}, {1, 2, 3, 4}, "an even literal run has no padding byte"},
+    };
+    for (const auto& c : cases) {
+        const Info info{.width = c.width,
+                        .height = c.height,
+                        .bitCount = 8,
+                        .compression = 1,
+                        .imageSize = static_cast<std::uint32_t>(c.data.size())};
+        const HDIB dib = Read(BmpFile(info, GreyTable(256, 4), c.data));
+        ASSERT_TRUE(dib) << c.why;
+        EXPECT_EQ(Field32(dib, 16), 0u) << c.why << ": uncompressed in memory";
+        EXPECT_EQ(Field32(dib, 20), c.rows.size()) << c.why << ": image size = stride × height";
+        EXPECT_EQ(dib.Size(), 40 + 1024 + c.rows.size()) << c.why;
+        EXPECT_EQ(Rows(dib, c.rows.size()), c.rows) << c.why;
+    }
+}
+
+TEST(ReadBmp, RefusesRle4AndRunLengthDataOfOtherDepths) {
+    EXPECT_FALSE(
+        Read(BmpFile({.width = 2, .height = 1, .bitCount = 4, .compression = 2, .imageSize = 4},
+                     GreyTable(16, 4), {2, 0x12, 0, 1})));
+    EXPECT_FALSE(
+        Read(BmpFile({.width = 2, .height = 1, .bitCount = 24, .compression = 1, .imageSize = 4},
+                     {}, {2, 0x12, 0, 1})));
+}
+
+class BmpFiles : public ::testing::Test {
+protected:
+    headless::HeadlessHost host;
+    showsaver::testing::TempFolder folder;
+    std::string Path(const char* name) const { return (folder.Path() / name).string(); }
+    Bytes FileBytes(const char* name) const {
+        std::ifstream in(folder.Path() / name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(BmpFiles, WriteBmpFileWritesTheFileHeaderAndThePictureBytes) {
+    HDIB dib = DibCreate(1, 1, 8);
+    DibBits(dib)[0] = 42;
+    ASSERT_EQ(WriteBmpFile(dib, Path("a.bmp")), kBmpWritten);
+    const Bytes file = FileBytes("a.bmp");
+    ASSERT_EQ(file.size(), 14u + 40 + 1024 + 4);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(LoadLE32(file.data() + 2), 14u + 40 + 1024 + 4) << "file size";
+    EXPECT_EQ(LoadLE32(file.data() + 6), 0u) << "reserved words";
+    EXPECT_EQ(LoadLE32(file.data() + 10), 14u + 40 + 1024) << "bit offset";
+    EXPECT_EQ(LoadLE32(file.data() + 14 + 20), 4u) << "image size written as stride × height";
+    EXPECT_EQ(file[14 + 40 + 1024], 42);
+
+    const HDIB back = ReadBmpFile(Path("a.bmp"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(Rows(back, 1), Bytes{42});
+
+    // An existing file is replaced.
+    HDIB other = DibCreate(2, 1, 24);
+    ASSERT_EQ(WriteBmpFile(other, Path("a.bmp")), kBmpWritten);
+    EXPECT_EQ(FileBytes("a.bmp").size(), 14u + 40 + 8);
+}
+
+TEST_F(BmpFiles, WriteBmpFileReportsWhatWentWrong) {
+    EXPECT_EQ(WriteBmpFile(HDIB(), Path("none.bmp")), kBmpNoPicture);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "none.bmp")) << "no file for no picture";
+    EXPECT_EQ(WriteBmpFile(DibCreate(1, 1, 24), Path("missing/a.bmp")), kBmpFileFailed);
+    EXPECT_EQ(WriteBmpFile(HDIB(Bytes(20, 0)), Path("short.bmp")), kBmpNotLocked);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "short.bmp"));
+    EXPECT_FALSE(ReadBmpFile(Path("absent.bmp")));
+}
+
+} // namespace
+} // namespace showsaver
