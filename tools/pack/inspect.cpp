@@ -10,9 +10,6 @@
 
 namespace showsaver::pack {
 
-namespace {
-
-// A text field in quotes, with line breaks and other control bytes made visible.
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -41,6 +38,8 @@ std::string Quoted(std::string_view text) {
     }
     return out + "\"";
 }
+
+namespace {
 
 std::string KindName(std::uint16_t kind) {
     const std::string_view extension = PictureExtension(kind);
@@ -184,7 +183,7 @@ int InspectPackage(const std::string& path, std::uint64_t offset) {
         std::cerr << "error: a side block is broken\n";
         return 1;
     }
-    return 0;
+    return InspectDocument(*file, documentOffset, host) ? 0 : 1;
 }
 
 } // namespace showsaver::pack

@@ -1,5 +1,10 @@
 #include "authoring/package_writer.h"
 #include "authoring/show_description.h"
+#include "core/package/package_header.h"
+#include "core/package/show_document.h"
+#include "core/saver/scratch_files.h"
+#include "hosts/headless/headless_host.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +30,9 @@ protected:
             ASSERT_TRUE(WriteBytesToFile(Asset(name), AsBytes(std::string("bytes of ") + name)));
         }
     }
+
+    // The round trip points the scratch folder at the asset folder; put it back.
+    void TearDown() override { TheScratchState() = ScratchState{}; }
 
     [[nodiscard]] std::string Asset(const std::string& name) const {
         return (m_folder.Path() / name).string();
@@ -393,6 +401,73 @@ TEST_F(ShowDescriptionTest, AnUnreadableDescriptionFileIsOneErrorWithoutALine) {
     EXPECT_EQ(result.errors[0].line, 0);
     EXPECT_EQ(result.errors[0].ToString(),
               Asset("absent.toml") + ": can't read the show description");
+}
+
+TEST_F(ShowDescriptionTest, ABuiltPackageReadsBackThroughThePlayersHeaderAndDocumentLoaders) {
+    headless::HeadlessHost host;
+    TheScratchState().scratchFolder = m_folder.Slash();
+    ASSERT_TRUE(WriteBytesToFile(Asset("sky.bmp"), testing::MakeBmp24(8, 6, 0x102030)));
+    // Three phases of 4 rows each.
+    ASSERT_TRUE(WriteBytesToFile(Asset("strip.bmp"), testing::MakeBmp24(5, 12, 0xFF0000)));
+    const ShowDescription show = ParseOk(R"(
+[saver]
+name = "Round trip"
+link = "http://a.example"
+rss_feeds = ["http://a.example/1", "http://a.example/2"]
+rss_feeds_editable = false
+dialog_picture = "sky.bmp"
+[document]
+version = 350
+[document.background]
+type = "picture"
+picture = "sky.bmp"
+fit = "center"
+[[sprite]]
+picture = "strip.bmp"
+phases = 3
+opacity = 40
+motion = "linear"
+edge = "bounce"
+velocity = [-3, 4]
+collision_sound = "hit.wav"
+)");
+    const std::string packagePath = Asset("show.pkg");
+    ASSERT_TRUE(WriteBytesToFile(packagePath, BuildShowPackage(show)));
+    const std::unique_ptr<platform::IReadableFile> file = host.files.OpenRead(packagePath);
+    ASSERT_TRUE(file);
+
+    PackageHeader header;
+    ASSERT_EQ(ReadPackageHeaderFrom(*file, 0, header, {.localize = false}),
+              PackageHeaderStatus::Ok);
+    EXPECT_EQ(header.saverName, "Round trip");
+    EXPECT_EQ(header.webLink, "http://a.example");
+    EXPECT_EQ(header.rssDefaultFeeds, "http://a.example/1;http://a.example/2");
+    EXPECT_EQ(header.rssFeedsEditable, 0);
+    EXPECT_EQ(header.dialogPictureKind, 0);
+
+    const std::uint64_t documentOffset = std::uint64_t{header.headerBlockSize} +
+                                         header.musicLibrarySize + header.dialogPictureSize +
+                                         header.splashPictureSize + header.previewPictureSize;
+    CScreenSaverDoc document;
+    ASSERT_TRUE(document.LoadShowDocument(*file, documentOffset));
+    EXPECT_EQ(DocumentVersion(), 350);
+    EXPECT_EQ(document.m_backgroundType, 0);
+    EXPECT_EQ(document.m_pictureFit, 1);
+    ASSERT_TRUE(document.m_backgroundPicture);
+    EXPECT_EQ(document.m_backgroundPicture->GetWidth(), 8);
+    EXPECT_EQ(document.m_backgroundPicture->GetHeight(), 6);
+    ASSERT_EQ(document.m_spriteList.GetCount(), 1u);
+    const auto* sprite = dynamic_cast<const CAnimSprite*>(document.m_spriteList.Sprites()[0].get());
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->m_phaseCount, 3);
+    EXPECT_EQ(sprite->m_frameHeight, 4);
+    EXPECT_EQ(sprite->m_opacity, 40);
+    EXPECT_EQ(sprite->m_motion, MOTION_LINEAR);
+    EXPECT_EQ(sprite->m_edgeMode, 2);
+    EXPECT_EQ(sprite->m_vx, -3.0);
+    EXPECT_EQ(sprite->m_vy, 4.0);
+    EXPECT_EQ(sprite->m_strCollisionSound, "hit.wav");
+    EXPECT_EQ(sprite->m_collisionSound.data, BytesOf("hit.wav"));
 }
 
 } // namespace
