@@ -14,6 +14,7 @@
 #include <limits>
 #include <set>
 #include <span>
+#include <system_error>
 #include <toml++/toml.h>
 
 namespace showsaver::authoring {
@@ -63,6 +64,24 @@ bool IsNetworkAddress(std::string_view text) {
     return false;
 }
 
+// The player's language filter takes the character after a CR or an LF for the second half of
+// a pair and skips it, so a text with bare LF line breaks (as TOML writes them) would lose the
+// first character of every line. Every line break becomes CR LF.
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
@@ -91,10 +110,19 @@ public:
     std::optional<Bytes> Asset(const toml::node& node, const std::string& key,
                                const std::string& path) {
         const std::filesystem::path resolved = m_folder / path;
-        std::optional<Bytes> bytes = ReadFileBytes(resolved.string());
+        std::error_code error;
+        std::optional<Bytes> bytes;
+        if (std::filesystem::is_regular_file(resolved, error)) {
+            bytes = ReadFileBytes(resolved.string());
+        }
         if (!bytes) {
             Error(node.source(), key,
                   "can't read the file \"" + path + "\" (" + resolved.string() + ")");
+            return std::nullopt;
+        }
+        // The document takes an embedded item of size 0 for one that is not there.
+        if (bytes->empty()) {
+            Error(node.source(), key, "the file \"" + path + "\" is empty");
             return std::nullopt;
         }
         if (bytes->size() > kUint32Max) {
@@ -350,7 +378,7 @@ void ReadSaver(Section& saver, PackageContents& package) {
         package.ownerNotice = *notice;
     }
     if (const std::optional<std::string> description = saver.String("description")) {
-        package.descriptionText = *description;
+        package.descriptionText = WithCrLf(*description);
     }
     Set(package.splashSeconds, saver.Integer("splash_seconds", 0, kUint16Max));
     Set(package.noSplash, saver.Bool("no_splash"));

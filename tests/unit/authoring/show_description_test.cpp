@@ -29,6 +29,7 @@ protected:
                                  "lib.dll", "hit.wav", "left.wav", "floor.wav", "tune.mod"}) {
             ASSERT_TRUE(WriteBytesToFile(Asset(name), AsBytes(std::string("bytes of ") + name)));
         }
+        ASSERT_TRUE(WriteBytesToFile(Asset("empty.png"), {}));
     }
 
     // The round trip points the scratch folder at the asset folder; put it back.
@@ -64,7 +65,7 @@ notice = "(c) Acme|build 7"
 link = "https://acme.example/"
 rss_feeds = ["https://acme.example/a.rss", "https://acme.example/b.rss"]
 rss_feeds_editable = false
-description = "Waves."
+description = "Waves.\n#ifgerman\r\nWellen.\r#endif"
 splash_seconds = 4
 no_splash = true
 fixed_preview = true
@@ -140,7 +141,8 @@ TEST_F(ShowDescriptionTest, ACompleteDescriptionFillsEveryHeaderField) {
     // Not editable: a '*' in front of the feeds.
     EXPECT_EQ(package.webLink,
               "https://acme.example/|*https://acme.example/a.rss;https://acme.example/b.rss");
-    EXPECT_EQ(package.descriptionText, "Waves.");
+    // Every line break becomes CR LF, the pair the player's language filter expects.
+    EXPECT_EQ(package.descriptionText, "Waves.\r\n#ifgerman\r\nWellen.\r\n#endif");
     EXPECT_EQ(package.splashSeconds, 4);
     EXPECT_EQ(package.noSplash, 1);
     EXPECT_EQ(package.useFixedPreview, 1);
@@ -335,6 +337,10 @@ TEST_F(ShowDescriptionTest, MistakesAreReportedWithFileLineAndKey) {
     const Case cases[] = {
         // A missing asset names the path as written.
         {"[[sprite]]\npicture = \"gone.png\"\n", 4, "sprite[0].picture", "\"gone.png\""},
+        // A folder is no asset file.
+        {"[document.music]\nfile = \".\"\n", 4, "document.music.file", "can't read"},
+        // An empty file would be stored as no file at all.
+        {"[[sprite]]\npicture = \"empty.png\"\n", 4, "sprite[0].picture", "is empty"},
         // A misspelt key is unknown.
         {"[document.background]\ntpye = \"solid\"\n", 4, "document.background.tpye", "unknown key"},
         // So is a misspelt table.
