@@ -1,5 +1,7 @@
 #include "authoring/show_description.h"
 
+#include "core/base/text.h"
+#include "core/media/file_kind.h"
 #include "core/package/zlib_block.h"
 
 // The parser reports failures through its result instead of throwing, so no exception leaves
@@ -47,22 +49,6 @@ constexpr NamedValue kPictureFits[] = {{"stretch", 0}, {"center", 1}, {"tile", 2
 constexpr NamedValue kDesktopBrightness[] = {{"100", 0}, {"75", 1}, {"50", 2}, {"25", 3}};
 constexpr NamedValue kMotions[] = {{"none", 0}, {"linear", 1}, {"bounce", 2}};
 constexpr NamedValue kEdgeModes[] = {{"wrap", 0}, {"wrap_pause", 1}, {"bounce", 2}};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The player's test for an Internet address, which keeps an external clip name that is one.
-bool IsNetworkAddress(std::string_view text) {
-    for (const std::string_view prefix : {"http://", "ftp://", "ftp.", "www."}) {
-        if (Lower(std::string(text.substr(0, prefix.size()))) == prefix) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The player's language filter takes the character after a CR or an LF for the second half of
 // a pair and skips it, so a text with bare LF line breaks (as TOML writes them) would lose the
@@ -619,7 +605,7 @@ void ReadSprite(Section& section, int version, SpriteSpec& sprite) {
         if (!path) {
             continue;
         }
-        if (Lower(std::filesystem::path(*path).extension().string()) != ".wav") {
+        if (LowerExtensionOf(*path) != "wav") {
             section.Error(*section.Node(sound.key), sound.key, "must be a .wav file");
             continue;
         }
@@ -703,14 +689,15 @@ std::string ShowDescriptionError::ToString() const {
 }
 
 std::optional<std::uint16_t> PictureKindOfPath(const std::string& path) {
-    const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    if (extension == ".bmp") {
+    // The same extension the player's picture loading goes by.
+    const std::string extension = LowerExtensionOf(path);
+    if (extension == "bmp") {
         return std::uint16_t{0};
     }
-    if (extension == ".jpg" || extension == ".jpeg") {
+    if (extension == "jpg" || extension == "jpeg") {
         return std::uint16_t{1};
     }
-    if (extension == ".png") {
+    if (extension == "png") {
         return std::uint16_t{2};
     }
     return std::nullopt;
