@@ -1,0 +1,235 @@
+#include "core/imaging/backgrounds.h"
+
+#include "core/imaging/dib_colors.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace showsaver {
+namespace {
+
+[[nodiscard]] RgbColor ToRgb(ColorRef c) {
+    return {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>((c >> 8) & 0xFF),
+            static_cast<std::uint8_t>((c >> 16) & 0xFF)};
+}
+
+// The gradient position rule along an axis of count pixels, position counted from the left or
+// top: plain runs color1 → color2 over the whole axis; mirrored runs color1 → color2 over the
+// first half and back, both halves with count half + 2.
+[[nodiscard]] ColorRef GradientColor(int position, int count, ColorRef color1, ColorRef color2,
+                                     bool mirrored) {
+    if (!mirrored) {
+        return InterpolateColor(position, color1, color2, count);
+    }
+    const int half = count / 2;
+    return position <= half ? InterpolateColor(position, color1, color2, half + 2)
+                            : InterpolateColor(position - half, color2, color1, half + 2);
+}
+
+// The same rule for the rows of a picture counted from the bottom (memory order): the plain
+// gradient is reversed so that color1 lands on the top row, and the mirrored one splits after
+// row half + 1.
+[[nodiscard]] ColorRef GradientRowColor(int row, int count, ColorRef color1, ColorRef color2,
+                                        bool mirrored) {
+    if (!mirrored) {
+        return InterpolateColor(row, color2, color1, count);
+    }
+    const int half = count / 2;
+    return row <= half + 1 ? InterpolateColor(row, color1, color2, half + 2)
+                           : InterpolateColor(row - 1 - half, color2, color1, half + 2);
+}
+
+[[nodiscard]] std::uint8_t* MemoryRow(HDIB& dib, const DibFormat& f, int row) {
+    return dib.Data() + f.bitsOffset + static_cast<std::size_t>(row) * f.stride;
+}
+
+void Store24(std::uint8_t* p, const RgbColor& c) {
+    p[0] = c.blue;
+    p[1] = c.green;
+    p[2] = c.red;
+}
+
+// A fresh black 24-bit picture with its format, or nothing.
+struct Canvas {
+    HDIB dib;
+    DibFormat format;
+};
+[[nodiscard]] std::optional<Canvas> CreateCanvas(int width, int height, int bitCount) {
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    Canvas canvas{DibCreate(width, height, bitCount), {}};
+    const auto f = DibCheckFormat(canvas.dib.View());
+    if (!f) {
+        return std::nullopt;
+    }
+    canvas.format = *f;
+    return canvas;
+}
+
+// Where the copied part of a centred picture comes from and goes to, in memory rows and
+// columns.
+struct CenterPlacement {
+    int columns = 0;
+    int rows = 0;
+    int sourceColumn = 0;
+    int sourceRow = 0; // bottom memory row of the copied part
+    int targetColumn = 0;
+    int targetRow = 0; // rows of the target left below the copy
+};
+
+[[nodiscard]] CenterPlacement PlaceCentered(int pictureWidth, int pictureHeight, int width,
+                                            int height) {
+    CenterPlacement p;
+    p.columns = std::min(pictureWidth, width);
+    p.rows = std::min(pictureHeight, height);
+    p.sourceColumn = (pictureWidth - p.columns) / 2;
+    // The copied part starts (picture height − rows) div 2 rows below the picture's top.
+    const int sourceTop = (pictureHeight - p.rows) / 2;
+    p.sourceRow = pictureHeight - sourceTop - p.rows;
+    p.targetColumn = (width - p.columns) / 2;
+    p.targetRow = (height - p.rows) / 2;
+    return p;
+}
+
+// channel × percent div 100; percentages outside 0-100 are kept inside the byte instead of
+// wrapping round.
+[[nodiscard]] std::uint8_t Dim(std::uint8_t channel, int percent) {
+    return static_cast<std::uint8_t>(std::clamp(channel * percent / 100, 0, 255));
+}
+
+[[nodiscard]] RgbColor DimColor(const RgbColor& c, int percent) {
+    if (percent == 100) {
+        return c;
+    }
+    return {Dim(c.red, percent), Dim(c.green, percent), Dim(c.blue, percent)};
+}
+
+} // namespace
+
+HDIB SolidDib24(ColorRef color, int width, int height) {
+    auto canvas = CreateCanvas(width, height, 24);
+    if (!canvas) {
+        return {};
+    }
+    const RgbColor c = ToRgb(color);
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* row = MemoryRow(canvas->dib, canvas->format, r);
+        for (int x = 0; x < width; ++x) {
+            Store24(row + 3 * static_cast<std::size_t>(x), c);
+        }
+    }
+    return std::move(canvas->dib);
+}
+
+HDIB GradientDib24(ColorRef color1, ColorRef color2, int width, int height, bool horizontal,
+                   bool mirrored) {
+    auto canvas = CreateCanvas(width, height, 24);
+    if (!canvas) {
+        return {};
+    }
+    std::vector<RgbColor> columns;
+    if (horizontal) {
+        try {
+            columns.resize(static_cast<std::size_t>(width));
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+        for (int x = 0; x < width; ++x) {
+            columns[static_cast<std::size_t>(x)] =
+                ToRgb(GradientColor(x, width, color1, color2, mirrored));
+        }
+    }
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* row = MemoryRow(canvas->dib, canvas->format, r);
+        const RgbColor rowColor =
+            horizontal ? RgbColor{} : ToRgb(GradientRowColor(r, height, color1, color2, mirrored));
+        for (int x = 0; x < width; ++x) {
+            Store24(row + 3 * static_cast<std::size_t>(x),
+                    horizontal ? columns[static_cast<std::size_t>(x)] : rowColor);
+        }
+    }
+    return std::move(canvas->dib);
+}
+
+HDIB CenterDib24(const HDIB& picture, int width, int height, int dimPercent) {
+    const DibColorReader reader(picture);
+    if (!reader.IsValid()) {
+        return {};
+    }
+    auto canvas = CreateCanvas(width, height, 24);
+    if (!canvas) {
+        return {};
+    }
+    const CenterPlacement p = PlaceCentered(reader.Width(), reader.Height(), width, height);
+    for (int i = 0; i < p.rows; ++i) {
+        const std::uint8_t* source = reader.Row(p.sourceRow + i);
+        std::uint8_t* target = MemoryRow(canvas->dib, canvas->format, p.targetRow + i) +
+                               3 * static_cast<std::size_t>(p.targetColumn);
+        for (int x = 0; x < p.columns; ++x) {
+            Store24(target + 3 * static_cast<std::size_t>(x),
+                    DimColor(reader.At(source, p.sourceColumn + x), dimPercent));
+        }
+    }
+    return std::move(canvas->dib);
+}
+
+HDIB TileDib24(const HDIB& picture, int width, int height) {
+    const DibColorReader reader(picture);
+    if (!reader.IsValid()) {
+        return {};
+    }
+    auto canvas = CreateCanvas(width, height, 24);
+    if (!canvas) {
+        return {};
+    }
+    const int tileWidth = std::min(reader.Width(), width);
+    const int tileHeight = std::min(reader.Height(), height);
+    // An empty picture has no tile to repeat; the result stays black.
+    if (tileWidth == 0 || tileHeight == 0) {
+        return std::move(canvas->dib);
+    }
+    for (int r = 0; r < height; ++r) {
+        const std::uint8_t* source = reader.Row(r % tileHeight);
+        std::uint8_t* target = MemoryRow(canvas->dib, canvas->format, r);
+        for (int x = 0; x < width; ++x) {
+            Store24(target + 3 * static_cast<std::size_t>(x), reader.At(source, x % tileWidth));
+        }
+    }
+    return std::move(canvas->dib);
+}
+
+bool GradientFillRect(HDIB& surface, const Rect& rect, ColorRef color1, ColorRef color2,
+                      bool horizontal, bool mirrored) {
+    const auto f = DibCheckFormat(surface.View());
+    if (!f || (f->bitCount != 16 && f->bitCount != 24 && f->bitCount != 32) ||
+        f->compression == kBiRle8 || f->compression == kBiRle4) {
+        return false;
+    }
+    const Rect visible = Intersect(rect, Rect{0, 0, f->width, f->height});
+    const int count = horizontal ? rect.Width() : rect.Height();
+    const std::size_t bytesPerPixel = f->bitCount / 8u;
+    for (int y = visible.top; y < visible.bottom; ++y) {
+        std::uint8_t* row = MemoryRow(surface, *f, f->height - 1 - y);
+        for (int x = visible.left; x < visible.right; ++x) {
+            const int position = horizontal ? x - rect.left : y - rect.top;
+            const RgbColor c = ToRgb(GradientColor(position, count, color1, color2, mirrored));
+            std::uint8_t* p = row + static_cast<std::size_t>(x) * bytesPerPixel;
+            if (bytesPerPixel == 2) {
+                // A 5-5-5 pixel keeps the top five bits of each channel, bit 15 clear.
+                const unsigned v = (c.red / 8u) * 1024u + (c.green / 8u) * 32u + c.blue / 8u;
+                p[0] = static_cast<std::uint8_t>(v);
+                p[1] = static_cast<std::uint8_t>(v >> 8);
+            } else {
+                Store24(p, c);
+                if (bytesPerPixel == 4) {
+                    p[3] = 0;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace showsaver
