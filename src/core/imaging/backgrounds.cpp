@@ -1,9 +1,13 @@
 #include "core/imaging/backgrounds.h"
 
 #include "core/imaging/dib_colors.h"
+#include "core/imaging/display_palette.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace showsaver {
@@ -50,7 +54,7 @@ void Store24(std::uint8_t* p, const RgbColor& c) {
     p[2] = c.red;
 }
 
-// A fresh black 24-bit picture with its format, or nothing.
+// A fresh result: black in 24 bits, index 0 in 8 bits with the display palette as its table.
 struct Canvas {
     HDIB dib;
     DibFormat format;
@@ -64,8 +68,53 @@ struct Canvas {
     if (!f) {
         return std::nullopt;
     }
+    if (bitCount == 8) {
+        WriteDisplayColorTable(canvas.dib.Data() + f->headerSize);
+    }
     canvas.format = *f;
     return canvas;
+}
+
+// Fills colors[0..width) with row `row` of a region, counted from its bottom.
+using ColorRowSource = std::function<void(int row, RgbColor* colors)>;
+
+// Paints a region of the canvas whose bottom-left pixel is at (column, memory row) from the
+// source: as bytes in 24 bits, dithered over the region alone in 8 bits.
+[[nodiscard]] bool PaintRegion(Canvas& canvas, int column, int row, int width, int height,
+                               const ColorRowSource& source) {
+    std::vector<RgbColor> line;
+    try {
+        line.resize(static_cast<std::size_t>(width));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (canvas.format.bitCount == 24) {
+        for (int r = 0; r < height; ++r) {
+            source(r, line.data());
+            std::uint8_t* out = MemoryRow(canvas.dib, canvas.format, row + r) +
+                                3 * static_cast<std::size_t>(column);
+            for (int x = 0; x < width; ++x) {
+                Store24(out + 3 * static_cast<std::size_t>(x), line[static_cast<std::size_t>(x)]);
+            }
+        }
+        return true;
+    }
+    const auto readRow = [&](int r, DitherColor* values) {
+        source(r, line.data());
+        for (int x = 0; x < width; ++x) {
+            const RgbColor& c = line[static_cast<std::size_t>(x)];
+            values[x] = {c.red, c.green, c.blue};
+        }
+    };
+    const auto targetRow = [&](int r) {
+        return MemoryRow(canvas.dib, canvas.format, row + r) + static_cast<std::size_t>(column);
+    };
+    return DitherToDisplay(width, height, readRow, targetRow);
+}
+
+// The canvas's picture when painting succeeded, else null.
+[[nodiscard]] HDIB Finish(Canvas& canvas, bool painted) {
+    return painted ? std::move(canvas.dib) : HDIB();
 }
 
 // Where the copied part of a centred picture comes from and goes to, in memory rows and
@@ -106,98 +155,138 @@ struct CenterPlacement {
     return {Dim(c.red, percent), Dim(c.green, percent), Dim(c.blue, percent)};
 }
 
-} // namespace
-
-HDIB SolidDib24(ColorRef color, int width, int height) {
-    auto canvas = CreateCanvas(width, height, 24);
+HDIB MakeSolid(ColorRef color, int width, int height, int bitCount) {
+    auto canvas = CreateCanvas(width, height, bitCount);
     if (!canvas) {
         return {};
     }
     const RgbColor c = ToRgb(color);
-    for (int r = 0; r < height; ++r) {
-        std::uint8_t* row = MemoryRow(canvas->dib, canvas->format, r);
-        for (int x = 0; x < width; ++x) {
-            Store24(row + 3 * static_cast<std::size_t>(x), c);
-        }
-    }
-    return std::move(canvas->dib);
+    return Finish(*canvas,
+                  PaintRegion(*canvas, 0, 0, width, height,
+                              [c, width](int, RgbColor* out) { std::fill(out, out + width, c); }));
 }
 
-HDIB GradientDib24(ColorRef color1, ColorRef color2, int width, int height, bool horizontal,
-                   bool mirrored) {
-    auto canvas = CreateCanvas(width, height, 24);
+HDIB MakeGradient(ColorRef color1, ColorRef color2, int width, int height, bool horizontal,
+                  bool mirrored, int bitCount) {
+    auto canvas = CreateCanvas(width, height, bitCount);
     if (!canvas) {
         return {};
     }
     std::vector<RgbColor> columns;
-    if (horizontal) {
-        try {
-            columns.resize(static_cast<std::size_t>(width));
-        } catch (const std::bad_alloc&) {
-            return {};
-        }
-        for (int x = 0; x < width; ++x) {
-            columns[static_cast<std::size_t>(x)] =
-                ToRgb(GradientColor(x, width, color1, color2, mirrored));
-        }
+    try {
+        columns.resize(horizontal ? static_cast<std::size_t>(width) : 0);
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    for (int r = 0; r < height; ++r) {
-        std::uint8_t* row = MemoryRow(canvas->dib, canvas->format, r);
-        const RgbColor rowColor =
-            horizontal ? RgbColor{} : ToRgb(GradientRowColor(r, height, color1, color2, mirrored));
-        for (int x = 0; x < width; ++x) {
-            Store24(row + 3 * static_cast<std::size_t>(x),
-                    horizontal ? columns[static_cast<std::size_t>(x)] : rowColor);
-        }
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+        columns[x] = ToRgb(GradientColor(static_cast<int>(x), width, color1, color2, mirrored));
     }
-    return std::move(canvas->dib);
+    const auto source = [&](int row, RgbColor* out) {
+        if (horizontal) {
+            std::copy(columns.begin(), columns.end(), out);
+        } else {
+            std::fill(out, out + width,
+                      ToRgb(GradientRowColor(row, height, color1, color2, mirrored)));
+        }
+    };
+    return Finish(*canvas, PaintRegion(*canvas, 0, 0, width, height, source));
 }
 
-HDIB CenterDib24(const HDIB& picture, int width, int height, int dimPercent) {
+HDIB MakeCentered(const HDIB& picture, int width, int height, int dimPercent, int bitCount) {
     const DibColorReader reader(picture);
     if (!reader.IsValid()) {
         return {};
     }
-    auto canvas = CreateCanvas(width, height, 24);
+    auto canvas = CreateCanvas(width, height, bitCount);
     if (!canvas) {
         return {};
     }
     const CenterPlacement p = PlaceCentered(reader.Width(), reader.Height(), width, height);
-    for (int i = 0; i < p.rows; ++i) {
-        const std::uint8_t* source = reader.Row(p.sourceRow + i);
-        std::uint8_t* target = MemoryRow(canvas->dib, canvas->format, p.targetRow + i) +
-                               3 * static_cast<std::size_t>(p.targetColumn);
+    const auto source = [&](int row, RgbColor* out) {
+        const std::uint8_t* pixels = reader.Row(p.sourceRow + row);
         for (int x = 0; x < p.columns; ++x) {
-            Store24(target + 3 * static_cast<std::size_t>(x),
-                    DimColor(reader.At(source, p.sourceColumn + x), dimPercent));
+            out[x] = DimColor(reader.At(pixels, p.sourceColumn + x), dimPercent);
         }
-    }
-    return std::move(canvas->dib);
+    };
+    return Finish(*canvas,
+                  PaintRegion(*canvas, p.targetColumn, p.targetRow, p.columns, p.rows, source));
 }
 
-HDIB TileDib24(const HDIB& picture, int width, int height) {
+HDIB MakeTiled(const HDIB& picture, int width, int height, int bitCount) {
     const DibColorReader reader(picture);
     if (!reader.IsValid()) {
         return {};
     }
-    auto canvas = CreateCanvas(width, height, 24);
+    auto canvas = CreateCanvas(width, height, bitCount);
     if (!canvas) {
         return {};
     }
     const int tileWidth = std::min(reader.Width(), width);
     const int tileHeight = std::min(reader.Height(), height);
-    // An empty picture has no tile to repeat; the result stays black.
+    // An empty picture has no tile to repeat; the result stays cleared.
     if (tileWidth == 0 || tileHeight == 0) {
         return std::move(canvas->dib);
     }
+    // The tile is painted once where it belongs, at the bottom-left corner (dithered there in
+    // 8 bits), and its bytes are repeated over the rest.
+    const auto source = [&](int row, RgbColor* out) {
+        const std::uint8_t* pixels = reader.Row(row);
+        for (int x = 0; x < tileWidth; ++x) {
+            out[x] = reader.At(pixels, x);
+        }
+    };
+    if (!PaintRegion(*canvas, 0, 0, tileWidth, tileHeight, source)) {
+        return {};
+    }
+    const std::size_t bytesPerPixel = bitCount / 8u;
+    const std::size_t tileBytes = static_cast<std::size_t>(tileWidth) * bytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
     for (int r = 0; r < height; ++r) {
-        const std::uint8_t* source = reader.Row(r % tileHeight);
-        std::uint8_t* target = MemoryRow(canvas->dib, canvas->format, r);
-        for (int x = 0; x < width; ++x) {
-            Store24(target + 3 * static_cast<std::size_t>(x), reader.At(source, x % tileWidth));
+        std::uint8_t* out = MemoryRow(canvas->dib, canvas->format, r);
+        if (r >= tileHeight) {
+            std::memcpy(out, MemoryRow(canvas->dib, canvas->format, r % tileHeight), tileBytes);
+        }
+        for (std::size_t done = tileBytes; done < rowBytes; done += tileBytes) {
+            std::memcpy(out + done, out, std::min(tileBytes, rowBytes - done));
         }
     }
     return std::move(canvas->dib);
+}
+
+} // namespace
+
+HDIB SolidDib8(ColorRef color, int width, int height) {
+    return MakeSolid(color, width, height, 8);
+}
+
+HDIB SolidDib24(ColorRef color, int width, int height) {
+    return MakeSolid(color, width, height, 24);
+}
+
+HDIB GradientDib8(ColorRef color1, ColorRef color2, int width, int height, bool horizontal,
+                  bool mirrored) {
+    return MakeGradient(color1, color2, width, height, horizontal, mirrored, 8);
+}
+
+HDIB GradientDib24(ColorRef color1, ColorRef color2, int width, int height, bool horizontal,
+                   bool mirrored) {
+    return MakeGradient(color1, color2, width, height, horizontal, mirrored, 24);
+}
+
+HDIB CenterDib8(const HDIB& picture, int width, int height, int dimPercent) {
+    return MakeCentered(picture, width, height, dimPercent, 8);
+}
+
+HDIB CenterDib24(const HDIB& picture, int width, int height, int dimPercent) {
+    return MakeCentered(picture, width, height, dimPercent, 24);
+}
+
+HDIB TileDib8(const HDIB& picture, int width, int height) {
+    return MakeTiled(picture, width, height, 8);
+}
+
+HDIB TileDib24(const HDIB& picture, int width, int height) {
+    return MakeTiled(picture, width, height, 24);
 }
 
 bool GradientFillRect(HDIB& surface, const Rect& rect, ColorRef color1, ColorRef color2,

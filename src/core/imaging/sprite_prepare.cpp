@@ -1,6 +1,7 @@
 #include "core/imaging/sprite_prepare.h"
 
 #include "core/imaging/dib_sampling.h"
+#include "core/imaging/display_palette.h"
 #include "core/imaging/resample.h"
 
 #include <algorithm>
@@ -30,7 +31,9 @@ void PutLE32(std::uint8_t* p, std::uint32_t v) {
     if (!f) {
         return {};
     }
-    if (depth != 8) {
+    if (depth == 8) {
+        WriteDisplayColorTable(block.Data() + f->headerSize);
+    } else {
         PutLE32(block.Data() + kImageSizeField,
                 static_cast<std::uint32_t>(f->stride * static_cast<std::size_t>(height)));
     }
@@ -173,6 +176,55 @@ SpriteSize ScaledSpriteSize(int width, int height, const SpritePreparation& opti
                       (std::int64_t{options.scaleY} * (height / options.phaseCount) / 100);
     }
     return size;
+}
+
+PreparedSprite PrepareSprite8(const HDIB& picture, const SpritePreparation& options) {
+    const SpriteSource source(picture, options);
+    if (!source.IsValid()) {
+        return {};
+    }
+    const int width = source.Width();
+    PreparedSprite result;
+    result.pixels = CreateScreenBlock(width, source.Height(), 8);
+    const auto f = DibCheckFormat(result.pixels.View());
+    std::vector<RgbaColor> line;
+    try {
+        line.resize(static_cast<std::size_t>(width));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    if (!f || !source.FillMask(result.mask)) {
+        return {};
+    }
+    const auto readRow = [&](int row, DitherColor* values) {
+        source.Row(row, line.data());
+        for (int x = 0; x < width; ++x) {
+            const RgbaColor& c = line[static_cast<std::size_t>(x)];
+            values[x] = {c.red, c.green, c.blue};
+        }
+    };
+    std::uint8_t* bits = result.pixels.Data() + f->bitsOffset;
+    const auto targetRow = [bits, &f](int row) {
+        return bits + static_cast<std::size_t>(row) * f->stride;
+    };
+    // The key is tested on the colour with the error from the row below only, before the
+    // error from the left neighbour; a transparent pixel still passes its error on. This holds
+    // for 32-bit pictures too.
+    const RgbColor key = options.keyColor;
+    const int threshold = source.Threshold();
+    const auto keyFilter = [key, threshold](int, int, const DitherColor& fromBelow,
+                                            std::uint8_t index) {
+        const bool transparent =
+            KeyDistance(fromBelow.red, fromBelow.green, fromBelow.blue, key) <= threshold;
+        return transparent ? kSpriteKeyIndex : index;
+    };
+    const bool dithered =
+        options.keyEnabled ? DitherToDisplay(width, source.Height(), readRow, targetRow, keyFilter)
+                           : DitherToDisplay(width, source.Height(), readRow, targetRow);
+    if (!dithered) {
+        return {};
+    }
+    return result;
 }
 
 PreparedSprite PrepareSprite16(const HDIB& picture, const SpritePreparation& options) {

@@ -47,6 +47,11 @@ struct SpriteSize {
 };
 [[nodiscard]] SpriteSize ScaledSpriteSize(int width, int height, const SpritePreparation& options);
 
+// A picture of 1, 4, 8, 24 or 32 bits prepared for a display of 8 bits: dithered display
+// indexes, 255 where the key makes the pixel transparent. The key is tested on each pixel's
+// colour plus the error diffused into it from the row below, for every depth.
+[[nodiscard]] PreparedSprite PrepareSprite8(const HDIB& picture, const SpritePreparation& options);
+
 // A picture of 1, 4, 8, 24 or 32 bits prepared for a display of 16 or 32 bits. A 32-bit
 // picture is scaled smoothly and never keyed by colour; its fourth bytes go into the mask
 // when wanted. Other pictures are sampled with averaged column spans. Null pixels (and no

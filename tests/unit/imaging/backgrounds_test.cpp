@@ -1,4 +1,5 @@
 #include "core/imaging/backgrounds.h"
+#include "core/imaging/display_palette.h"
 #include "support/dib_builders.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,96 @@ TEST(GradientFillRect, WritesFiveFiveFivePixelsIntoSixteenBitPictures) {
     EXPECT_EQ(testing::Pixel16(surface, 0, 0), 0x7E00);
     HDIB indexed = DibCreate(2, 2, 8);
     EXPECT_FALSE(GradientFillRect(indexed, Rect{0, 0, 1, 1}, kRed, kBlue, true, false));
+}
+
+// An 8-bit pixel: column x of memory row r.
+int IndexAt(const HDIB& dib, int x, int memoryRow) {
+    return *testing::PixelBytes(dib, x, memoryRow);
+}
+
+// A grey between two palette levels, so that dithering has errors to spread.
+constexpr RgbaColor kMidGrey = Opaque(128, 128, 128);
+
+TEST(SolidDib8, DithersAnExactPaletteColourToItsSingleIndexUnderTheDisplayPalette) {
+    // (85, 73, 170) is entry 84 of the display palette.
+    const HDIB dib = SolidDib8(MakeColorRef(85, 73, 170), 5, 3);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(DibBitCount(dib), 8);
+    for (int r = 0; r < 3; ++r) {
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(IndexAt(dib, x, r), 84) << x << ", " << r;
+        }
+    }
+    const Palette table = DibCreatePalette(dib);
+    ASSERT_EQ(table.size(), 256u);
+    EXPECT_EQ(table[84], (PaletteEntry{85, 73, 170, 0}));
+    EXPECT_EQ(table[255], (PaletteEntry{255, 255, 255, 0}));
+}
+
+TEST(SolidDib8, MixesIndexesForAColourBetweenLevels) {
+    const HDIB dib = SolidDib8(MakeColorRef(128, 128, 128), 8, 8);
+    ASSERT_TRUE(dib);
+    // The same as reducing a picture of that colour.
+    const HDIB reduced = ReduceDib8(FillDib(8, 8, 24, kMidGrey));
+    ASSERT_TRUE(reduced);
+    EXPECT_TRUE(std::equal(dib.Data(), dib.Data() + dib.Size(), reduced.Data()));
+    EXPECT_NE(IndexAt(dib, 0, 0), IndexAt(dib, 1, 0));
+}
+
+TEST(GradientDib8, DithersTheExactColourOfEveryColumnOrRow) {
+    // Black to blue over four pixels passes through the palette's blue levels 85 and 170, so
+    // no error arises: indexes 0, 2, 4, 6.
+    const HDIB across = GradientDib8(kBlack, kBlue, 4, 2, true, false);
+    ASSERT_TRUE(across);
+    for (int r = 0; r < 2; ++r) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(IndexAt(across, x, r), 2 * x) << x << ", " << r;
+        }
+    }
+    // Vertically the first colour is at the top: memory rows 6, 4, 2, 0 from the bottom.
+    const HDIB down = GradientDib8(kBlack, kBlue, 1, 4, false, false);
+    ASSERT_TRUE(down);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(IndexAt(down, 0, r), 6 - 2 * r) << r;
+    }
+}
+
+TEST(CenterDib8, DimsThenDithersTheCopiedRectangleAloneOnIndexZero) {
+    // (170, 146, 170) dimmed by 50 is (85, 73, 85), entry 82.
+    const HDIB dib = CenterDib8(FillDib(2, 2, 24, Opaque(170, 146, 170)), 4, 4, 50);
+    ASSERT_TRUE(dib);
+    for (int r = 0; r < 4; ++r) {
+        for (int x = 0; x < 4; ++x) {
+            const bool inside = x >= 1 && x <= 2 && r >= 1 && r <= 2;
+            EXPECT_EQ(IndexAt(dib, x, r), inside ? 82 : 0) << x << ", " << r;
+        }
+    }
+}
+
+TEST(CenterDib8, StartsTheErrorDiffusionAfreshInTheCopiedRectangle) {
+    const HDIB picture = FillDib(3, 3, 24, kMidGrey);
+    const HDIB dib = CenterDib8(picture, 7, 5, 100);
+    const HDIB reduced = ReduceDib8(picture);
+    ASSERT_TRUE(dib);
+    ASSERT_TRUE(reduced);
+    for (int r = 0; r < 3; ++r) {
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(IndexAt(dib, 2 + x, 1 + r), IndexAt(reduced, x, r)) << x << ", " << r;
+        }
+    }
+}
+
+TEST(TileDib8, DithersTheTileOnceAndRepeatsItsIndexes) {
+    const HDIB picture = FillDib(3, 2, 24, kMidGrey);
+    const HDIB dib = TileDib8(picture, 7, 5);
+    const HDIB reduced = ReduceDib8(picture);
+    ASSERT_TRUE(dib);
+    ASSERT_TRUE(reduced);
+    for (int r = 0; r < 5; ++r) {
+        for (int x = 0; x < 7; ++x) {
+            EXPECT_EQ(IndexAt(dib, x, r), IndexAt(reduced, x % 3, r % 2)) << x << ", " << r;
+        }
+    }
 }
 
 } // namespace

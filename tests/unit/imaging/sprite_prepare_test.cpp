@@ -193,6 +193,60 @@ TEST(PrepareSprite16, NeverKeysAThirtyTwoBitPicture) {
     EXPECT_EQ(Pixel16(sprite.pixels, 0, 0), 0x7FFF);
 }
 
+TEST(PrepareSprite8, UsesIndex255OnlyForTransparentPixels) {
+    // Palette colours only, so that no error is diffused: white quantises to 254, the key
+    // (85, 73, 170) would be entry 84.
+    const RgbaColor key = Opaque(85, 73, 170);
+    const RgbaColor white = Opaque(255, 255, 255);
+    const RgbaColor pixels[2][4] = {{white, key, white, Opaque(255, 0, 0)},
+                                    {key, key, Opaque(0, 0, 0), white}};
+    const HDIB picture = PaintDib(4, 2, 24, [&pixels](int x, int r) { return pixels[r][x]; });
+    const PreparedSprite sprite = PrepareSprite8(picture, Keyed({85, 73, 170}, 0));
+    ASSERT_TRUE(sprite.pixels);
+    const int expected[2][4] = {{254, 255, 254, 192}, {255, 255, 0, 254}};
+    for (int r = 0; r < 2; ++r) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(*testing::PixelBytes(sprite.pixels, x, r), expected[r][x]) << x << ", " << r;
+        }
+    }
+    // Without the key the same pixels keep their index.
+    const PreparedSprite plain = PrepareSprite8(picture, {});
+    ASSERT_TRUE(plain.pixels);
+    EXPECT_EQ(*testing::PixelBytes(plain.pixels, 1, 0), 84);
+}
+
+TEST(PrepareSprite8, TestsTheKeyOnTheColourPlusTheErrorFromTheRowBelowOnly) {
+    // Bottom row (dithered first): blue 40 gives index 0 and an error of 40, of which
+    // W5 = 13 goes up and W1 = 3 up-right, W7 = 18 to the right; the black pixel there then
+    // has 18, index 0, and passes W5 = 6 up and W3 = 3 up-left. The top row's black pixels
+    // thus see blue 16 and 9 from below. Only the first matches the key (0, 0, 16); the second
+    // would also match with the 7 from its left neighbour, which the test leaves out.
+    for (const int depth : {24, 32}) {
+        const HDIB picture = PaintDib(2, 2, depth, [](int x, int r) {
+            return (x == 0 && r == 0) ? Opaque(0, 0, 40) : Opaque(0, 0, 0);
+        });
+        const PreparedSprite sprite = PrepareSprite8(picture, Keyed({0, 0, 16}, 0));
+        ASSERT_TRUE(sprite.pixels);
+        EXPECT_EQ(*testing::PixelBytes(sprite.pixels, 0, 0), 0) << depth;
+        EXPECT_EQ(*testing::PixelBytes(sprite.pixels, 1, 0), 0) << depth;
+        EXPECT_EQ(*testing::PixelBytes(sprite.pixels, 0, 1), 255) << depth;
+        EXPECT_EQ(*testing::PixelBytes(sprite.pixels, 1, 1), 0) << depth;
+    }
+}
+
+TEST(PrepareSprite8, LaysTheBlockOutWithTheDisplayPaletteAndMasksThirtyTwoBitPictures) {
+    SpritePreparation options;
+    options.maskWanted = true;
+    const PreparedSprite sprite = PrepareSprite8(FillDib(5, 1, 32, {0, 0, 0, 77}), options);
+    ASSERT_TRUE(sprite.pixels);
+    // 40 + 1024 bytes of header and table, one row of (5 + 3) rounded down to 8 bytes.
+    EXPECT_EQ(sprite.pixels.Size(), 1064u + 8u);
+    const Palette table = DibCreatePalette(sprite.pixels);
+    ASSERT_EQ(table.size(), 256u);
+    EXPECT_EQ(table[172], (PaletteEntry{170, 182, 170, 0}));
+    EXPECT_EQ(sprite.mask, (std::vector<std::uint8_t>{77, 77, 77, 77, 77}));
+}
+
 TEST(DibToRgba32, MakesEveryPixelOpaqueExceptThatThirtyTwoBitPicturesKeepTheirAlpha) {
     HDIB indexed = DibCreate(2, 1, 8);
     ASSERT_TRUE(indexed);
