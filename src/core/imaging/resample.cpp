@@ -71,7 +71,7 @@ struct WorkingSource {
 // thousandths of a pixel (truncated).
 struct Overlap {
     int index = 0;
-    std::int64_t weight = 0;
+    std::uint32_t weight = 0; // 0-1000
 };
 struct OverlapTable {
     std::vector<Overlap> overlaps;
@@ -93,7 +93,7 @@ struct OverlapTable {
             for (int i = first; i <= last; ++i) {
                 const double covered =
                     std::min(i + 1.0, to) - std::max(static_cast<double>(i), from);
-                table.overlaps.push_back({i, static_cast<std::int64_t>(covered * 1000.0)});
+                table.overlaps.push_back({i, static_cast<std::uint32_t>(covered * 1000.0)});
             }
         }
     } catch (const std::bad_alloc&) {
@@ -101,6 +101,19 @@ struct OverlapTable {
     }
     table.starts[static_cast<std::size_t>(count)] = table.overlaps.size();
     return true;
+}
+
+// sum div area without a 64-bit division per channel: the quotient through the reciprocal,
+// then corrected to the exact truncated value.
+[[nodiscard]] std::uint64_t DivideByArea(std::uint64_t sum, std::uint64_t area, double inverse) {
+    auto q = static_cast<std::uint64_t>(static_cast<double>(sum) * inverse);
+    while (q > 0 && q * area > sum) {
+        --q;
+    }
+    while ((q + 1) * area <= sum) {
+        ++q;
+    }
+    return q;
 }
 
 // Writes one channel set into the result row: blue, green, red and, for 32 bits, the fourth byte.
@@ -124,7 +137,8 @@ void StorePixel(std::uint8_t* row, int x, std::size_t bytesPerPixel, const WorkP
         !BuildOverlaps(rf.height, sy, src.height, rows)) {
         return false;
     }
-    const auto area = static_cast<std::int64_t>(sx * sy * 1000.0);
+    const auto area = static_cast<std::uint64_t>(sx * sy * 1000.0);
+    const double inverse = 1.0 / static_cast<double>(area);
     const std::size_t bytesPerPixel = rf.bitCount / 8u;
     for (int y = 0; y < rf.height; ++y) {
         std::uint8_t* out = result.Data() + rf.bitsOffset + static_cast<std::size_t>(y) * rf.stride;
@@ -133,21 +147,23 @@ void StorePixel(std::uint8_t* row, int x, std::size_t bytesPerPixel, const WorkP
         for (int x = 0; x < rf.width; ++x) {
             const auto columnFirst = columns.starts[static_cast<std::size_t>(x)];
             const auto columnEnd = columns.starts[static_cast<std::size_t>(x) + 1];
-            std::array<std::int64_t, 4> sum{};
+            std::array<std::uint64_t, 4> sum{};
             for (auto r = rowFirst; r < rowEnd; ++r) {
                 const Overlap& row = rows.overlaps[r];
                 for (auto c = columnFirst; c < columnEnd; ++c) {
                     const Overlap& column = columns.overlaps[c];
                     const WorkPixel& p = src.At(column.index, row.index);
-                    const std::int64_t weight = column.weight * row.weight;
+                    // At most 255 × 1000 × 1000, inside 32 bits.
+                    const std::uint32_t weight = column.weight * row.weight;
                     for (std::size_t k = 0; k < 4; ++k) {
-                        sum[k] += p[k] * weight / 1000;
+                        sum[k] += std::uint32_t{p[k]} * weight / 1000u;
                     }
                 }
             }
             WorkPixel averaged{};
             for (std::size_t k = 0; k < 4; ++k) {
-                averaged[k] = static_cast<std::uint8_t>(std::min<std::int64_t>(sum[k] / area, 255));
+                averaged[k] = static_cast<std::uint8_t>(
+                    std::min<std::uint64_t>(DivideByArea(sum[k], area, inverse), 255));
             }
             StorePixel(out, x, bytesPerPixel, averaged);
         }
