@@ -398,8 +398,9 @@ TEST(CDibKTOBlit, RefusesRegionsOutsideEitherImageAndMismatchedImages) {
 // A copy of the image's pixels, for blitting the same destination twice.
 void CopyPixels(CDibKTO& from, CDibKTO& to) {
     ASSERT_TRUE(to.Create(from.GetWidth(), from.GetHeight()));
-    std::copy(from.GetDib().Data(), from.GetDib().Data() + from.GetDib().Size(),
-              to.GetBits() - kInfoHeaderSize);
+    std::copy(from.GetBits(),
+              from.GetBits() + static_cast<std::size_t>(from.GetStride()) * from.GetHeight(),
+              to.GetBits());
 }
 
 TEST(CDibKTOBlit, GivesTheSameBytesOnTheFastAndThePortablePaths) {
