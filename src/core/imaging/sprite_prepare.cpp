@@ -12,6 +12,7 @@ namespace showsaver {
 namespace {
 
 constexpr std::size_t kImageSizeField = 20;
+constexpr std::size_t kColorsUsedField = 32;
 // The key threshold spans the whole distance range 0-765 at tolerance 50: T = tolerance × 1530
 // div 100.
 constexpr int kToleranceRange = 1530;
@@ -22,9 +23,9 @@ void PutLE32(std::uint8_t* p, std::uint32_t v) {
     }
 }
 
-// An empty screen-format block of the given depth, laid out as the screen-format image keeps
-// it: every header field 0 except size, width, height, planes, bit count and, for 16 and 32
-// bits, the image size.
+// An empty block laid out as the screen-format image creates it: a 40-byte header whose only
+// fields are size, width, height, planes, bit count and, for 16 and 32 bits, the image size;
+// at 8 bits the display palette as a 256-entry table (colour-used field 0, which means 256).
 [[nodiscard]] HDIB CreateScreenBlock(int width, int height, int depth) {
     HDIB block = DibCreate(width, height, depth);
     const auto f = DibCheckFormat(block.View());
@@ -32,6 +33,7 @@ void PutLE32(std::uint8_t* p, std::uint32_t v) {
         return {};
     }
     if (depth == 8) {
+        PutLE32(block.Data() + kColorsUsedField, 0);
         WriteDisplayColorTable(block.Data() + f->headerSize);
     } else {
         PutLE32(block.Data() + kImageSizeField,

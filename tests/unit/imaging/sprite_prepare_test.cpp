@@ -1,3 +1,4 @@
+#include "core/imaging/dib_kto.h"
 #include "core/imaging/sprite_prepare.h"
 #include "support/dib_builders.h"
 
@@ -90,16 +91,6 @@ TEST(PrepareSprite32, NeverKeysAThirtyTwoBitPictureAndPutsItsAlphaIntoTheMask) {
 
     options.maskWanted = false;
     EXPECT_TRUE(PrepareSprite32(picture, options).mask.empty());
-}
-
-TEST(PrepareSprite32, LaysTheBlockOutAsTheScreenFormatImageHoldsIt) {
-    const PreparedSprite sprite = PrepareSprite32(Row24({Opaque(1, 2, 3), Opaque(4, 5, 6)}), {});
-    ASSERT_TRUE(sprite.pixels);
-    const std::uint8_t* header = sprite.pixels.Data();
-    EXPECT_EQ(LoadLE32(header), 40u);
-    EXPECT_EQ(LoadLE16(header + 14), 32);
-    EXPECT_EQ(LoadLE32(header + 20), 8u); // image size: 4 × width × height
-    EXPECT_EQ(sprite.pixels.Size(), 40u + 8u);
 }
 
 TEST(PrepareSprite32, ResamplesAScaledThirtyTwoBitPictureAndMasksTheResult) {
@@ -245,6 +236,26 @@ TEST(PrepareSprite8, LaysTheBlockOutWithTheDisplayPaletteAndMasksThirtyTwoBitPic
     ASSERT_EQ(table.size(), 256u);
     EXPECT_EQ(table[172], (PaletteEntry{170, 182, 170, 0}));
     EXPECT_EQ(sprite.mask, (std::vector<std::uint8_t>{77, 77, 77, 77, 77}));
+}
+
+TEST(PrepareSprite, GivesTheBlockTheScreenFormatImagesOwnHeaderTableAndSize) {
+    const HDIB picture = FillDib(3, 2, 24, Opaque(1, 2, 3));
+    struct Case {
+        int depth;
+        PreparedSprite (*prepare)(const HDIB&, const SpritePreparation&);
+    };
+    const Case cases[] = {{8, PrepareSprite8}, {16, PrepareSprite16}, {32, PrepareSprite32}};
+    for (const Case& c : cases) {
+        const PreparedSprite sprite = c.prepare(picture, {});
+        CDibKTO image(c.depth);
+        ASSERT_TRUE(image.Create(3, 2));
+        ASSERT_TRUE(sprite.pixels);
+        ASSERT_EQ(sprite.pixels.Size(), image.GetDib().Size()) << c.depth;
+        const std::size_t layout = c.depth == 8 ? CDibKTO::kBits8Offset : kInfoHeaderSize;
+        EXPECT_TRUE(std::equal(sprite.pixels.Data(), sprite.pixels.Data() + layout,
+                               image.GetDib().Data()))
+            << c.depth;
+    }
 }
 
 TEST(DibToRgba32, MakesEveryPixelOpaqueExceptThatThirtyTwoBitPicturesKeepTheirAlpha) {
