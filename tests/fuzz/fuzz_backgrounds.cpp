@@ -76,7 +76,8 @@ HDIB MakePicture(Input& in) {
     }
     block.resize(size);
     const std::size_t copied = std::min(in.Remaining() / 2, size > 40 ? size - 40 : 0);
-    std::copy(in.Rest(), in.Rest() + copied, block.begin() + static_cast<std::ptrdiff_t>(size - copied));
+    std::copy(in.Rest(), in.Rest() + copied,
+              block.begin() + static_cast<std::ptrdiff_t>(size - copied));
     return HDIB(std::move(block));
 }
 
@@ -101,8 +102,8 @@ void CheckSprite(const PreparedSprite& sprite, int bitCount) {
     if (!f || f->bitCount != bitCount) {
         std::abort();
     }
-    if (!sprite.mask.empty() &&
-        sprite.mask.size() != static_cast<std::size_t>(f->width) * static_cast<std::size_t>(f->height)) {
+    if (!sprite.mask.empty() && sprite.mask.size() != static_cast<std::size_t>(f->width) *
+                                                          static_cast<std::size_t>(f->height)) {
         std::abort();
     }
 }

@@ -16,6 +16,12 @@ void PrintTo(const RgbaColor& color, std::ostream* out);
 
 namespace showsaver::testing {
 
+// An opaque colour from channel values 0-255.
+[[nodiscard]] constexpr RgbaColor Opaque(int red, int green, int blue) {
+    return {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+            static_cast<std::uint8_t>(blue), 255};
+}
+
 // A picture made with DibCreate (16, 24 or 32 bits) whose pixel in column x and memory row r
 // (r = 0 is the bottom row) is paint(x, r). 16-bit pixels keep the top five bits of each
 // channel; 32-bit pixels carry the alpha as their fourth byte.

@@ -155,6 +155,24 @@ struct CenterPlacement {
     return {Dim(c.red, percent), Dim(c.green, percent), Dim(c.blue, percent)};
 }
 
+// A picture's reader (1, 4, 8 or 24 bits) and the canvas made from it, or nothing.
+struct PictureJob {
+    DibColorReader reader;
+    Canvas canvas;
+};
+[[nodiscard]] std::optional<PictureJob> StartFromPicture(const HDIB& picture, int width, int height,
+                                                         int bitCount) {
+    DibColorReader reader(picture);
+    if (!reader.IsValid()) {
+        return std::nullopt;
+    }
+    auto canvas = CreateCanvas(width, height, bitCount);
+    if (!canvas) {
+        return std::nullopt;
+    }
+    return PictureJob{reader, std::move(*canvas)};
+}
+
 HDIB MakeSolid(ColorRef color, int width, int height, int bitCount) {
     auto canvas = CreateCanvas(width, height, bitCount);
     if (!canvas) {
@@ -193,14 +211,12 @@ HDIB MakeGradient(ColorRef color1, ColorRef color2, int width, int height, bool 
 }
 
 HDIB MakeCentered(const HDIB& picture, int width, int height, int dimPercent, int bitCount) {
-    const DibColorReader reader(picture);
-    if (!reader.IsValid()) {
+    auto job = StartFromPicture(picture, width, height, bitCount);
+    if (!job) {
         return {};
     }
-    auto canvas = CreateCanvas(width, height, bitCount);
-    if (!canvas) {
-        return {};
-    }
+    const DibColorReader& reader = job->reader;
+    Canvas* canvas = &job->canvas;
     const CenterPlacement p = PlaceCentered(reader.Width(), reader.Height(), width, height);
     const auto source = [&](int row, RgbColor* out) {
         const std::uint8_t* pixels = reader.Row(p.sourceRow + row);
@@ -213,14 +229,12 @@ HDIB MakeCentered(const HDIB& picture, int width, int height, int dimPercent, in
 }
 
 HDIB MakeTiled(const HDIB& picture, int width, int height, int bitCount) {
-    const DibColorReader reader(picture);
-    if (!reader.IsValid()) {
+    auto job = StartFromPicture(picture, width, height, bitCount);
+    if (!job) {
         return {};
     }
-    auto canvas = CreateCanvas(width, height, bitCount);
-    if (!canvas) {
-        return {};
-    }
+    const DibColorReader& reader = job->reader;
+    Canvas* canvas = &job->canvas;
     const int tileWidth = std::min(reader.Width(), width);
     const int tileHeight = std::min(reader.Height(), height);
     // An empty picture has no tile to repeat; the result stays cleared.

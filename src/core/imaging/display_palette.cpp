@@ -1,7 +1,7 @@
 #include "core/imaging/display_palette.h"
 
-#include "core/base/mul_div.h"
 #include "core/imaging/dib_colors.h"
+#include "core/imaging/dib_sampling.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -190,50 +190,36 @@ HDIB ReduceDib8(const HDIB& source) {
 }
 
 HDIB StretchDib8(const HDIB& source, int width, int height) {
-    const DibColorReader reader(source);
-    if (!reader.IsValid() || width < 0 || height < 0) {
+    const DibPixelReader reader(source);
+    const int depth = reader.BitCount();
+    if (!reader.IsValid() || depth == 15 || depth == 16 || depth == 32 || width < 0 || height < 0) {
         return {};
     }
-    const int sourceWidth = reader.Width();
-    const int sourceHeight = reader.Height();
-    // A source without pixels has nothing to sample; only an empty result can be made of it.
-    if ((sourceWidth == 0 || sourceHeight == 0) && width > 0 && height > 0) {
+    // An empty result needs no sampling; a source without pixels has nothing to sample.
+    if (width == 0 || height == 0) {
+        return CreateDisplayDib(width, height);
+    }
+    if (reader.Width() == 0 || reader.Height() == 0) {
         return {};
     }
     HDIB result = CreateDisplayDib(width, height);
-    if (!result) {
-        return {};
-    }
-    // Each destination column averages source columns [first, end), both limited to the last
-    // column; when they meet, the single pixel at first stands for the span.
-    std::vector<std::pair<int, int>> spans;
+    // The background and sprite routines sample with the same rule: MulDiv rows, column spans
+    // averaged with both ends limited to the last column.
+    const ScaledRowSampler sampler(reader, width, height);
+    std::vector<RgbaColor> line;
     try {
-        spans.resize(static_cast<std::size_t>(width));
+        line.resize(static_cast<std::size_t>(width));
     } catch (const std::bad_alloc&) {
         return {};
     }
-    const int lastColumn = sourceWidth - 1;
-    for (int x = 0; x < width; ++x) {
-        const int first = std::clamp(MulDiv(x, sourceWidth, width), 0, lastColumn);
-        const int end = std::clamp(MulDiv(x + 1, sourceWidth, width), 0, lastColumn);
-        spans[static_cast<std::size_t>(x)] = {first, std::max(end, first + 1)};
+    if (!result || !sampler.IsValid()) {
+        return {};
     }
     const auto readRow = [&](int row, DitherColor* values) {
-        const int sourceRow = std::clamp(MulDiv(row, sourceHeight, height), 0, sourceHeight - 1);
-        const std::uint8_t* pixels = reader.Row(sourceRow);
+        sampler.Row(row, line.data());
         for (int x = 0; x < width; ++x) {
-            const auto [first, end] = spans[static_cast<std::size_t>(x)];
-            int red = 0;
-            int green = 0;
-            int blue = 0;
-            for (int column = first; column < end; ++column) {
-                const RgbColor c = reader.At(pixels, column);
-                red += c.red;
-                green += c.green;
-                blue += c.blue;
-            }
-            const int count = end - first;
-            values[x] = {red / count, green / count, blue / count};
+            const RgbaColor& c = line[static_cast<std::size_t>(x)];
+            values[x] = {c.red, c.green, c.blue};
         }
     };
     if (!DitherInto(result, width, height, readRow)) {

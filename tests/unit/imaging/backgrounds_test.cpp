@@ -8,6 +8,7 @@ namespace showsaver {
 namespace {
 
 using testing::FillDib;
+using testing::Opaque;
 using testing::PaintDib;
 using testing::PixelOf;
 
@@ -16,11 +17,6 @@ constexpr ColorRef kBlue = MakeColorRef(0, 0, 255);
 constexpr ColorRef kBlack = MakeColorRef(0, 0, 0);
 // A colour whose channels divide by 6, so that gradients of count 7 land on whole values.
 constexpr ColorRef kSixths = MakeColorRef(60, 120, 240);
-
-constexpr RgbaColor Opaque(int red, int green, int blue) {
-    return {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-            static_cast<std::uint8_t>(blue), 255};
-}
 
 // Top-down coordinates read the way the description of a background counts them.
 RgbaColor TopDown(const HDIB& dib, int x, int y) {

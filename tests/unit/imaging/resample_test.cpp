@@ -7,13 +7,9 @@ namespace showsaver {
 namespace {
 
 using testing::FillDib;
+using testing::Opaque;
 using testing::PaintDib;
 using testing::PixelOf;
-
-constexpr RgbaColor Opaque(int red, int green, int blue) {
-    return {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-            static_cast<std::uint8_t>(blue), 255};
-}
 
 TEST(ResampleDib, EnlargingTwoAndAHalfTimesWorksAtOneMorePixelAndCropsTopAndRight) {
     // Red counts the columns and green the memory rows, so interpolated values show where

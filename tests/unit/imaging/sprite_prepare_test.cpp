@@ -9,15 +9,11 @@ namespace showsaver {
 namespace {
 
 using testing::FillDib;
+using testing::Opaque;
 using testing::PaintDib;
 using testing::Pixel16;
 using testing::Pixel32;
 using testing::PixelOf;
-
-constexpr RgbaColor Opaque(int red, int green, int blue) {
-    return {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-            static_cast<std::uint8_t>(blue), 255};
-}
 
 // A one-row 24-bit picture of the given colours.
 HDIB Row24(const std::vector<RgbaColor>& colours) {
@@ -252,8 +248,8 @@ TEST(PrepareSprite, GivesTheBlockTheScreenFormatImagesOwnHeaderTableAndSize) {
         ASSERT_TRUE(sprite.pixels);
         ASSERT_EQ(sprite.pixels.Size(), image.GetDib().Size()) << c.depth;
         const std::size_t layout = c.depth == 8 ? CDibKTO::kBits8Offset : kInfoHeaderSize;
-        EXPECT_TRUE(std::equal(sprite.pixels.Data(), sprite.pixels.Data() + layout,
-                               image.GetDib().Data()))
+        EXPECT_TRUE(
+            std::equal(sprite.pixels.Data(), sprite.pixels.Data() + layout, image.GetDib().Data()))
             << c.depth;
     }
 }
