@@ -173,6 +173,24 @@ TEST(StretchDib24, ConvertsEveryAcceptedDepthAtTheSameSize) {
     EXPECT_FALSE(StretchDib24(oneBit, 0, 1));
 }
 
+TEST(ShrinkDib24, WalksFifteenBitRowsAsSixteenBitWords) {
+    // 17 pixels of 15 bits would make rows of 32 bytes by the bit count, but the pixels are
+    // read as 2-byte words: 34 bytes, padded to 36.
+    HDIB picture = PaintDib(17, 2, 16, [](int x, int r) {
+        return (x == 16 && r == 1) ? Opaque(255, 0, 0) : Opaque(0, 0, 255);
+    });
+    ASSERT_TRUE(picture);
+    picture.Data()[14] = 15;
+    const HDIB dib = ShrinkDib24(picture, 17, 2);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(PixelOf(dib, 16, 1), Opaque(248, 0, 0));
+    EXPECT_EQ(PixelOf(dib, 0, 1), Opaque(0, 0, 248));
+    // The same header over a block that holds only the shorter rows is refused, not read past
+    // its end.
+    Bytes shortBlock(picture.Data(), picture.Data() + kInfoHeaderSize + 2 * 32);
+    EXPECT_FALSE(ShrinkDib24(HDIB(std::move(shortBlock)), 17, 2));
+}
+
 TEST(ShrinkDib24, AveragesColumnSpansLeavingTheLastColumnOut) {
     // 4 to 2 columns: spans [0, 2) and [2, 3), the end limited to the last column.
     const int reds[4] = {10, 21, 40, 90};
