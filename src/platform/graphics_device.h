@@ -39,6 +39,16 @@ public:
     [[nodiscard]] virtual HDIB CaptureScreenDib(const DeviceRect& rect) = 0;
     // The current system palette entries; empty when the device reports no palette size.
     [[nodiscard]] virtual Palette CreateSystemPalette() = 0;
+    // Copies the whole picture to (x, y) of the device at its own size, colour-on-colour and
+    // without realising a palette (screen-format images draw themselves this way). Returns the
+    // number of rows drawn; 0 for a null picture.
+    [[nodiscard]] virtual int DrawDibBits(DeviceContext dc, int x, int y, const HDIB& dib) = 0;
+    // Turns the palette into an identity palette of the screen: only on a palette device of
+    // 256 colours, the system palette's static use is toggled, the palette realised once, and
+    // its entries replaced by the system entries (flags 0 for the first 128, no-collapse above
+    // them up to the last 128 when the system palette is larger). False, and the palette left
+    // as it was, on any other device.
+    [[nodiscard]] virtual bool MakeIdentityPalette(Palette& palette) = 0;
 };
 
 } // namespace showsaver::platform

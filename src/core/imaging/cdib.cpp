@@ -3,6 +3,8 @@
 #include "core/imaging/bmp_file.h"
 #include "core/imaging/jpeg_file.h"
 #include "core/imaging/png_file.h"
+#include "core/imaging/resample.h"
+#include "core/imaging/sprite_prepare.h"
 #include "core/media/file_kind.h"
 #include "platform/services.h"
 
@@ -29,16 +31,31 @@ void CDIB::SetDib(HDIB dib) {
     m_palette = DibNumColorsOf(m_hDib) != 0 ? DibCreatePalette(m_hDib) : Palette{};
 }
 
-bool CDIB::Resample(std::int32_t, std::int32_t) {
-    return false; // the backgrounds module's smooth resample plugs in here
+bool CDIB::Resample(std::int32_t width, std::int32_t height) {
+    const int depth = GetBitCount();
+    if (depth != 24 && depth != 32) {
+        return false;
+    }
+    return Replace(ResampleDib(m_hDib, width, height));
 }
 
 bool CDIB::ToRgba32() {
-    return false; // the sprite-preparation routines plug in here
+    return Replace(DibToRgba32(m_hDib));
 }
 
-bool CDIB::Flatten(ColorRef) {
-    return false; // the sprite-preparation routines plug in here
+bool CDIB::Flatten(ColorRef background) {
+    if (GetBitCount() <= 7) {
+        return false;
+    }
+    return Replace(DibFlatten(m_hDib, background));
+}
+
+bool CDIB::Replace(HDIB dib) {
+    if (!dib) {
+        return false;
+    }
+    SetDib(std::move(dib));
+    return true;
 }
 
 bool CDIB::LoadFile(const std::string& path, std::string_view typeName) {

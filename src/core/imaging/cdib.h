@@ -36,15 +36,13 @@ public:
     [[nodiscard]] std::int32_t GetReserved1() const { return m_reserved1; }
     [[nodiscard]] std::int32_t GetReserved2() const { return m_reserved2; }
 
-    // Replaces a 24 or 32-bit picture by its smooth resample to width × height. The scaling
-    // routines of the backgrounds module provide it; until then the picture stays and the
-    // result is false.
+    // Each of these replaces the picture by the converted one and returns true, or leaves it
+    // and returns false when the conversion refuses the picture or runs out of memory.
+    // A 24 or 32-bit picture becomes its smooth resample to width × height.
     bool Resample(std::int32_t width, std::int32_t height);
-    // Replaces the picture by its 32-bit form with alpha. Provided by the sprite-preparation
-    // routines; until then the picture stays and the result is false.
+    // A picture of 1, 4, 8, 24 or 32 bits becomes 32 bits with alpha.
     bool ToRgba32();
-    // Replaces a picture of 8 bits or more by its 24-bit flattening onto the background colour.
-    // Provided by the sprite-preparation routines; until then the result is false.
+    // A picture of 8, 24 or 32 bits becomes 24 bits flattened onto the background colour.
     bool Flatten(ColorRef background);
 
     // Decodes a BMP, JPEG or PNG file, chosen by the kind of typeName when it is not empty,
@@ -56,6 +54,9 @@ public:
     void Serialize(ArchiveReader& archive) override;
 
 private:
+    // Takes a converted picture over; false (nothing changed) for a null one.
+    bool Replace(HDIB dib);
+
     HDIB m_hDib;
     Palette m_palette;
     std::int32_t m_reserved1 = 0;

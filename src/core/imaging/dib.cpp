@@ -219,7 +219,9 @@ std::optional<DibFormat> DibCheckFormat(ByteView block) {
     if (bitsOffset > block.size()) {
         return std::nullopt;
     }
-    const std::uint64_t stride = DibStride(h->width, h->bitCount);
+    // 15-bit pixels are read as 16-bit 5-5-5 words, so their rows are walked as 16-bit rows;
+    // rows measured with 15 bits per pixel would end before the last words of wide pictures.
+    const std::uint64_t stride = DibStride(h->width, h->bitCount == 15 ? 16u : h->bitCount);
     const std::uint64_t rowRoom = block.size() - bitsOffset;
     if (h->height > 0 && stride != 0 &&
         (stride > rowRoom || static_cast<std::uint64_t>(h->height) > rowRoom / stride)) {

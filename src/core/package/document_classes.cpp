@@ -1,4 +1,5 @@
 #include "core/imaging/cdib.h"
+#include "core/imaging/dib_kto.h"
 #include "core/package/archive.h"
 #include "core/package/slide_objects.h"
 #include "core/sprites/sprite.h"
@@ -8,10 +9,11 @@ namespace showsaver {
 
 void RegisterDocumentClasses(ClassRegistry& classes) {
     // Every class the player reads by name from a document stream registers here; still to
-    // come: CDibKTO (screen images) and CRssItem, CRssChannel (the feed parser).
+    // come: CRssItem, CRssChannel (the feed parser).
     // CScreenSaverDoc is absent on purpose: its load routine is called directly and never
     // named by the stream.
     classes.Register(CDIB::kRuntimeClass);
+    classes.Register(CDibKTO::kRuntimeClass);
     classes.Register(CSprite::kRuntimeClass);
     classes.Register(CPhasedSprite::kRuntimeClass);
     classes.Register(CAnimSprite::kRuntimeClass);

@@ -74,14 +74,32 @@ TEST(CDIB, CopiesThePictureByteForByte) {
     EXPECT_EQ(copy.GetReserved2(), -1);
 }
 
-TEST(CDIB, LeavesThePictureAsItIsUntilTheImagingRoutinesArrive) {
+TEST(CDIB, ConvertsItsPictureInPlaceAndKeepsItWhenTheConversionRefusesIt) {
     CDIB dib;
     dib.SetDib(DibCreate(4, 4, 24));
+    EXPECT_TRUE(dib.Resample(8, 2));
+    EXPECT_EQ(dib.GetWidth(), 8);
+    EXPECT_EQ(dib.GetHeight(), 2);
+    EXPECT_EQ(dib.GetBitCount(), 24);
+    EXPECT_FALSE(dib.Resample(0, 2));
+    EXPECT_EQ(dib.GetWidth(), 8);
+
+    EXPECT_TRUE(dib.ToRgba32());
+    EXPECT_EQ(dib.GetBitCount(), 32);
+    EXPECT_TRUE(dib.Flatten(MakeColorRef(255, 255, 255)));
+    EXPECT_EQ(dib.GetBitCount(), 24);
+
+    // Indexed pictures can't be resampled, and those below 8 bits are not flattened.
+    dib.SetDib(DibCreate(4, 4, 4));
     EXPECT_FALSE(dib.Resample(8, 8));
+    EXPECT_FALSE(dib.Flatten(MakeColorRef(255, 255, 255)));
+    EXPECT_EQ(dib.GetBitCount(), 4);
+    EXPECT_EQ(dib.GetPalette().size(), 16u);
+    // Nor are 16-bit pictures, which have no conversion to 32 bits with alpha either.
+    dib.SetDib(DibCreate(4, 4, 16));
     EXPECT_FALSE(dib.ToRgba32());
     EXPECT_FALSE(dib.Flatten(MakeColorRef(255, 255, 255)));
-    EXPECT_EQ(dib.GetWidth(), 4);
-    EXPECT_EQ(dib.GetBitCount(), 24);
+    EXPECT_EQ(dib.GetBitCount(), 16);
 }
 
 class CdibFiles : public ::testing::Test {

@@ -4,7 +4,9 @@
 #include "core/package/show_document.h"
 #include "core/saver/scratch_files.h"
 #include "hosts/headless/headless_host.h"
+#include "support/dib_builders.h"
 #include "support/picture_fixtures.h"
+#include "support/picture_writers.h"
 #include "support/temp_folder.h"
 
 #include <filesystem>
@@ -161,6 +163,24 @@ TEST_F(ShowDocumentTest, ABackgroundPictureIsDecodedThroughAScratchFile) {
     EXPECT_EQ(document.m_backgroundPicture->GetWidth(), 8);
     EXPECT_EQ(document.m_backgroundPicture->GetHeight(), 5);
     EXPECT_TRUE(fs::is_empty(scratch.Path())) << "the scratch copy is deleted after decoding";
+}
+
+TEST_F(ShowDocumentTest, AThirtyTwoBitBackgroundPictureIsFlattenedOntoWhite) {
+    testing::PngPicture png;
+    png.width = 2;
+    png.height = 1;
+    png.colorType = 6; // red, green, blue, alpha
+    png.rows = {{200, 0, 100, 0, 200, 0, 100, 255}};
+    DocumentSpec spec;
+    spec.backgroundType = 0;
+    spec.backgroundPicturePath = "glass.png";
+    spec.backgroundPicture = testing::WritePng(png);
+    ASSERT_TRUE(Load(spec));
+    ASSERT_NE(document.m_backgroundPicture, nullptr);
+    const HDIB& picture = document.m_backgroundPicture->GetDib();
+    EXPECT_EQ(DibBitCount(picture), 24);
+    EXPECT_EQ(testing::PixelOf(picture, 0, 0), (RgbaColor{255, 255, 255, 255}));
+    EXPECT_EQ(testing::PixelOf(picture, 1, 0), (RgbaColor{200, 0, 100, 255}));
 }
 
 TEST_F(ShowDocumentTest, AnUnreadableBackgroundPictureFallsBackToTheGradient) {

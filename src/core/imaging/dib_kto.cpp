@@ -1,0 +1,332 @@
+#include "core/imaging/dib_kto.h"
+
+#include "core/imaging/dib_colors.h"
+#include "core/imaging/dib_kto_blit.h"
+#include "core/imaging/display_palette.h"
+#include "platform/services.h"
+
+#include <cstring>
+
+namespace showsaver {
+namespace {
+
+// Field offsets of the 40-byte information header.
+constexpr std::size_t kInfoWidth = 4;
+constexpr std::size_t kInfoHeight = 8;
+constexpr std::size_t kInfoPlanes = 12;
+constexpr std::size_t kInfoBitCount = 14;
+constexpr std::size_t kInfoSizeImage = 20;
+
+void StoreLE16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void StoreLE32(std::uint8_t* p, std::uint32_t v) {
+    StoreLE16(p, v);
+    StoreLE16(p + 2, v >> 16);
+}
+
+int NormalisedDepth(int depth) {
+    return depth == 8 || depth == 16 || depth == 32 ? depth : ScreenPixelDepth(depth);
+}
+
+// Converts every pixel of a 1, 4, 8 or 24-bit picture with store(row pointer, x, colour).
+template <class Store>
+HDIB ConvertDib(const HDIB& dib, int bitCount, Store store) {
+    const DibColorReader reader(dib);
+    if (!reader.IsValid()) {
+        return {};
+    }
+    // DibCreate hands out cleared rows, so the padding is already zero.
+    HDIB result = DibCreate(reader.Width(), reader.Height(), bitCount);
+    if (!result) {
+        return {};
+    }
+    std::uint8_t* bits = DibBits(result);
+    const std::size_t stride = DibStride(reader.Width(), static_cast<std::uint32_t>(bitCount));
+    for (int row = 0; row < reader.Height(); ++row) {
+        const std::uint8_t* in = reader.Row(row);
+        std::uint8_t* out = bits + static_cast<std::size_t>(row) * stride;
+        for (int x = 0; x < reader.Width(); ++x) {
+            store(out, x, reader.At(in, x));
+        }
+    }
+    return result;
+}
+
+// True for a picture an 8-bit image can keep as it is: its rows must start where the image's
+// layout puts them.
+bool IsDisplayLayout8(const HDIB& dib) {
+    const auto format = DibCheckFormat(dib.View());
+    return format && !format->coreHeader && format->bitCount == 8 &&
+           format->compression == kBiRgb && format->bitsOffset == CDibKTO::kBits8Offset;
+}
+
+} // namespace
+
+SHOWSAVER_IMPLEMENT_SERIAL(CDibKTO, CObject, 0);
+
+CDibKTO::CDibKTO() : m_nDepth(ScreenPixelDepth(ScreenColorDepth())) {}
+
+CDibKTO::CDibKTO(int depth) : m_nDepth(NormalisedDepth(depth)) {}
+
+CDibKTO::~CDibKTO() {
+    Free();
+}
+
+void CDibKTO::Free() {
+    Unlock();
+    m_hDib.Reset();
+}
+
+int CDibKTO::Lock() {
+    if (m_pLocked != nullptr || !m_hDib) {
+        return 0;
+    }
+    m_pLocked = m_hDib.Data();
+    return 1;
+}
+
+void CDibKTO::Unlock() {
+    m_pLocked = nullptr;
+}
+
+int CDibKTO::GetWidth() const {
+    return m_hDib ? DibWidth(m_hDib) : 0;
+}
+
+int CDibKTO::GetHeight() const {
+    return m_hDib ? DibHeight(m_hDib) : 0;
+}
+
+Rect CDibKTO::GetRect() const {
+    return {0, 0, GetWidth(), GetHeight()};
+}
+
+std::size_t CDibKTO::StrideFor(int width) const {
+    const auto w = static_cast<std::size_t>(width);
+    switch (m_nDepth) {
+    case 8:
+        return (w + 3) & ~std::size_t{3};
+    case 16:
+        return (w + w % 2) * 2;
+    default:
+        return 4 * w;
+    }
+}
+
+std::size_t CDibKTO::BitsOffset() const {
+    return m_nDepth == 8 ? kBits8Offset : kInfoHeaderSize;
+}
+
+int CDibKTO::GetStride() const {
+    return m_hDib ? static_cast<int>(StrideFor(GetWidth())) : 0;
+}
+
+bool CDibKTO::Create(int width, int height) {
+    Free();
+    if (width < 0 || height < 0 || width > kMaxDibSide || height > kMaxDibSide) {
+        return false;
+    }
+    const std::size_t stride = StrideFor(width);
+    const std::size_t imageBytes = stride * static_cast<std::size_t>(height);
+    if (imageBytes > kMaxDibPixelBytes) {
+        return false;
+    }
+    HDIB block = HDIB::Allocate(BitsOffset() + imageBytes);
+    if (!block) {
+        return false;
+    }
+    std::uint8_t* p = block.Data();
+    StoreLE32(p, kInfoHeaderSize);
+    StoreLE32(p + kInfoWidth, static_cast<std::uint32_t>(width));
+    StoreLE32(p + kInfoHeight, static_cast<std::uint32_t>(height));
+    StoreLE16(p + kInfoPlanes, 1);
+    StoreLE16(p + kInfoBitCount, static_cast<std::uint32_t>(m_nDepth));
+    // The 8-bit layout leaves the image size 0; the deeper ones give it.
+    StoreLE32(p + kInfoSizeImage, m_nDepth == 8 ? 0u : static_cast<std::uint32_t>(imageBytes));
+    if (m_nDepth == 8) {
+        WriteDisplayColorTable(p + kInfoHeaderSize);
+    }
+    m_hDib = std::move(block);
+    return true;
+}
+
+bool CDibKTO::SetDib(HDIB dib) {
+    Free();
+    switch (m_nDepth) {
+    case 8:
+        // Pictures are kept as they are; one whose rows lie elsewhere than the layout says
+        // would send every later access to the wrong bytes, so it is refused instead.
+        if (IsDisplayLayout8(dib)) {
+            m_hDib = std::move(dib);
+        }
+        break;
+    case 16:
+        m_hDib = DibToRgb555(dib);
+        break;
+    default:
+        m_hDib = DibToRgb32(dib);
+        break;
+    }
+    return static_cast<bool>(m_hDib);
+}
+
+bool CDibKTO::UsesPalette(const Palette* palette) const {
+    return m_nDepth == 8 && palette != nullptr;
+}
+
+void CDibKTO::Draw(platform::DeviceContext dc, int x, int y) {
+    platform::IGraphicsDevice* graphics = platform::Host().graphics;
+    if (graphics == nullptr || !m_hDib) {
+        return;
+    }
+    const int locked = Lock();
+    (void)graphics->DrawDibBits(dc, x, y, m_hDib);
+    if (locked == 1) {
+        Unlock();
+    }
+}
+
+std::uint8_t* CDibKTO::PixelAddress(int x, int y) {
+    const int width = GetWidth();
+    const int height = GetHeight();
+    // Negative coordinates are refused too; callers keep them non-negative, but a stray one
+    // must not reach memory before the rows.
+    if (!m_hDib || x < 0 || y < 0 || x >= width || y >= height) {
+        return nullptr;
+    }
+    const int locked = Lock();
+    std::uint8_t* address = m_hDib.Data() + BitsOffset() +
+                            static_cast<std::size_t>(height - 1 - y) * StrideFor(width) +
+                            static_cast<std::size_t>(x) * static_cast<std::size_t>(m_nDepth / 8);
+    if (locked == 1) {
+        Unlock();
+    }
+    return address;
+}
+
+std::uint32_t CDibKTO::GetPixel(int x, int y) {
+    const std::uint8_t* p = PixelAddress(x, y);
+    if (p == nullptr) {
+        return 0;
+    }
+    switch (m_nDepth) {
+    case 8:
+        return *p;
+    case 16:
+        return LoadLE16(p);
+    default:
+        return LoadLE32(p);
+    }
+}
+
+const std::uint8_t* CDibKTO::GetColorTable() {
+    return m_nDepth == 8 && m_hDib ? m_hDib.Data() + kInfoHeaderSize : nullptr;
+}
+
+int CDibKTO::GetColorCount() {
+    return m_nDepth == 8 && m_hDib ? static_cast<int>(DibNumColors(m_hDib)) : 0;
+}
+
+std::uint8_t* CDibKTO::GetBits() {
+    return m_hDib ? m_hDib.Data() + BitsOffset() : nullptr;
+}
+
+void CDibKTO::Blit(CDibKTO& destination, int x, int y, int width, int height, int sourceX,
+                   int sourceY, int key, int opacity, std::span<const std::uint8_t> mask,
+                   bool matte, ColorRef matteColor) {
+    (void)BlitWith(BlitPath::Fastest, destination, x, y, width, height, sourceX, sourceY, key,
+                   opacity, mask, matte, matteColor);
+}
+
+bool CDibKTO::BlitWith(BlitPath path, CDibKTO& destination, int x, int y, int width, int height,
+                       int sourceX, int sourceY, int key, int opacity,
+                       std::span<const std::uint8_t> mask, bool matte, ColorRef matteColor) {
+    const std::int64_t sourceWidth = GetWidth();
+    const std::int64_t sourceHeight = GetHeight();
+    const std::int64_t destinationWidth = destination.GetWidth();
+    const std::int64_t destinationHeight = destination.GetHeight();
+    // The callers clip, but the compositor still refuses what would reach outside either
+    // image, so that no rectangle can make it write out of bounds.
+    const auto inside = [](std::int64_t start, std::int64_t length, std::int64_t limit) {
+        return start >= 0 && start + length <= limit;
+    };
+    if (!m_hDib || !destination.m_hDib || m_nDepth != destination.m_nDepth || width <= 0 ||
+        height <= 0 || !inside(sourceX, width, sourceWidth) ||
+        !inside(sourceY, height, sourceHeight) || !inside(x, width, destinationWidth) ||
+        !inside(y, height, destinationHeight)) {
+        return false;
+    }
+    if (!mask.empty() && mask.size() < static_cast<std::size_t>(sourceWidth) *
+                                           static_cast<std::size_t>(sourceHeight)) {
+        return false;
+    }
+    const int sourceLocked = Lock();
+    const int destinationLocked = destination.Lock();
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(m_nDepth / 8);
+    // Rows go from the bottom of the region upwards, which is forwards in memory.
+    const auto sourceRow = static_cast<std::size_t>(sourceHeight - sourceY - height);
+    const auto destinationRow = static_cast<std::size_t>(destinationHeight - y - height);
+    BlitRows rows;
+    rows.sourceStride = StrideFor(static_cast<int>(sourceWidth));
+    rows.destinationStride = destination.StrideFor(static_cast<int>(destinationWidth));
+    rows.source = GetBits() + sourceRow * rows.sourceStride +
+                  static_cast<std::size_t>(sourceX) * bytesPerPixel;
+    rows.destination = destination.GetBits() + destinationRow * rows.destinationStride +
+                       static_cast<std::size_t>(x) * bytesPerPixel;
+    if (!mask.empty()) {
+        rows.maskStride = static_cast<std::size_t>(sourceWidth);
+        rows.mask = mask.data() + sourceRow * rows.maskStride + static_cast<std::size_t>(sourceX);
+    }
+    rows.width = width;
+    rows.height = height;
+    BlitSettings settings;
+    settings.depth = m_nDepth;
+    settings.key = key;
+    settings.opacity = opacity;
+    settings.useMask = !mask.empty();
+    settings.matte = matte;
+    settings.matteColor = matteColor;
+    BlitPixels(rows, settings, path);
+    if (destinationLocked == 1) {
+        destination.Unlock();
+    }
+    if (sourceLocked == 1) {
+        Unlock();
+    }
+    return true;
+}
+
+HDIB DibToRgb555(const HDIB& dib) {
+    return ConvertDib(dib, 16, [](std::uint8_t* row, int x, RgbColor c) {
+        StoreLE16(row + 2 * x, (c.red / 8u) * 1024u + (c.green / 8u) * 32u + c.blue / 8u);
+    });
+}
+
+HDIB DibToRgb32(const HDIB& dib) {
+    return ConvertDib(dib, 32, [](std::uint8_t* row, int x, RgbColor c) {
+        std::uint8_t* p = row + 4 * x;
+        p[0] = c.blue;
+        p[1] = c.green;
+        p[2] = c.red;
+        p[3] = 0;
+    });
+}
+
+bool CreateImagePalette(Palette& palette, CDibKTO& image) {
+    const int count = image.GetColorCount();
+    const std::uint8_t* table = image.GetColorTable();
+    if (count <= 0 || table == nullptr) {
+        return false;
+    }
+    Palette entries(static_cast<std::size_t>(count));
+    for (PaletteEntry& entry : entries) {
+        entry = {table[2], table[1], table[0], 0};
+        table += 4;
+    }
+    palette = std::move(entries);
+    return true;
+}
+
+} // namespace showsaver
