@@ -1,6 +1,7 @@
 // The compositor's throughput at the size of a full-HD frame, beside the physical limit of
 // the plain copy (memcpy of the same bytes) and pixman doing the nearest equivalent operation.
-// Run: build/default/tests/bench_blit --benchmark_min_time=0.2
+// Run: build/default/tests/bench_blit --benchmark_min_time=0.2 (docs/performance.md has the
+// exact command and the figures).
 
 #include "core/imaging/dib_kto.h"
 #include "core/imaging/display_palette.h"
@@ -58,18 +59,26 @@ std::vector<std::uint8_t> MakeMask() {
     return mask;
 }
 
+// A source and a destination frame of the depth, both filled; false without memory.
+bool MakeFrames(benchmark::State& state, CDibKTO& source, CDibKTO& destination) {
+    if (!source.Create(kWidth, kHeight) || !destination.Create(kWidth, kHeight)) {
+        state.SkipWithError("no memory");
+        return false;
+    }
+    FillPicture(source);
+    FillPicture(destination);
+    return true;
+}
+
 void BM_Blit(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0));
     const auto mode = static_cast<Mode>(state.range(1));
     state.SetLabel(kModeNames[mode]);
     CDibKTO source(depth);
     CDibKTO destination(depth);
-    if (!source.Create(kWidth, kHeight) || !destination.Create(kWidth, kHeight)) {
-        state.SkipWithError("no memory");
+    if (!MakeFrames(state, source, destination)) {
         return;
     }
-    FillPicture(source);
-    FillPicture(destination);
     const std::vector<std::uint8_t> mask = MakeMask();
     const bool masked = mode == kMask || mode == kMaskMatte;
     const int key = mode == kKey100 || mode == kKey50 ? 0 : CDibKTO::kNoKey;
@@ -143,12 +152,9 @@ void BM_Pixman(benchmark::State& state) {
     const pixman_format_code_t format = depth == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_x1r5g5b5;
     CDibKTO source(depth);
     CDibKTO destination(depth);
-    if (!source.Create(kWidth, kHeight) || !destination.Create(kWidth, kHeight)) {
-        state.SkipWithError("no memory");
+    if (!MakeFrames(state, source, destination)) {
         return;
     }
-    FillPicture(source);
-    FillPicture(destination);
     std::vector<std::uint8_t> mask = MakeMask();
     pixman_image_t* src = pixman_image_create_bits(
         format, kWidth, kHeight, reinterpret_cast<std::uint32_t*>(source.GetBits()),

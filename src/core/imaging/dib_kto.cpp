@@ -10,20 +10,14 @@
 namespace showsaver {
 namespace {
 
-// Field offsets of the 40-byte information header.
-constexpr std::size_t kInfoWidth = 4;
-constexpr std::size_t kInfoHeight = 8;
-constexpr std::size_t kInfoPlanes = 12;
-constexpr std::size_t kInfoBitCount = 14;
+// The header fields the screen-format layout sets differently from DibCreate.
 constexpr std::size_t kInfoSizeImage = 20;
+constexpr std::size_t kInfoColorsUsed = 32;
 
-void StoreLE16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void StoreLE32(std::uint8_t* p, std::uint32_t v) {
-    StoreLE16(p, v);
-    StoreLE16(p + 2, v >> 16);
+void StoreField(HDIB& dib, std::size_t offset, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        dib.Data()[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
 }
 
 int NormalisedDepth(int depth) {
@@ -128,25 +122,18 @@ bool CDibKTO::Create(int width, int height) {
     if (width < 0 || height < 0 || width > kMaxDibSide || height > kMaxDibSide) {
         return false;
     }
-    const std::size_t stride = StrideFor(width);
-    const std::size_t imageBytes = stride * static_cast<std::size_t>(height);
-    if (imageBytes > kMaxDibPixelBytes) {
-        return false;
-    }
-    HDIB block = HDIB::Allocate(BitsOffset() + imageBytes);
+    // DibCreate writes the header (planes 1, the depth) and, at 8 bits, a 256-entry table; its
+    // rows have the layout's stride and start where the layout says.
+    HDIB block = DibCreate(width, height, m_nDepth);
     if (!block) {
         return false;
     }
-    std::uint8_t* p = block.Data();
-    StoreLE32(p, kInfoHeaderSize);
-    StoreLE32(p + kInfoWidth, static_cast<std::uint32_t>(width));
-    StoreLE32(p + kInfoHeight, static_cast<std::uint32_t>(height));
-    StoreLE16(p + kInfoPlanes, 1);
-    StoreLE16(p + kInfoBitCount, static_cast<std::uint32_t>(m_nDepth));
+    const std::size_t imageBytes = StrideFor(width) * static_cast<std::size_t>(height);
+    StoreField(block, kInfoColorsUsed, 0);
     // The 8-bit layout leaves the image size 0; the deeper ones give it.
-    StoreLE32(p + kInfoSizeImage, m_nDepth == 8 ? 0u : static_cast<std::uint32_t>(imageBytes));
+    StoreField(block, kInfoSizeImage, m_nDepth == 8 ? 0u : static_cast<std::uint32_t>(imageBytes));
     if (m_nDepth == 8) {
-        WriteDisplayColorTable(p + kInfoHeaderSize);
+        WriteDisplayColorTable(block.Data() + kInfoHeaderSize);
     }
     m_hDib = std::move(block);
     return true;
@@ -300,7 +287,9 @@ bool CDibKTO::BlitWith(BlitPath path, CDibKTO& destination, int x, int y, int wi
 
 HDIB DibToRgb555(const HDIB& dib) {
     return ConvertDib(dib, 16, [](std::uint8_t* row, int x, RgbColor c) {
-        StoreLE16(row + 2 * x, (c.red / 8u) * 1024u + (c.green / 8u) * 32u + c.blue / 8u);
+        const unsigned value = (c.red / 8u) * 1024u + (c.green / 8u) * 32u + c.blue / 8u;
+        row[2 * x] = static_cast<std::uint8_t>(value);
+        row[2 * x + 1] = static_cast<std::uint8_t>(value >> 8);
     });
 }
 

@@ -247,68 +247,78 @@ __m128i KeepFourthByte(__m128i result, __m128i destination) {
     return _mm_or_si128(_mm_andnot_si128(fourth, result), _mm_and_si128(fourth, destination));
 }
 
+// keep where the mask lanes are set, else take.
+__m128i Select(__m128i mask, __m128i keep, __m128i take) {
+    return _mm_or_si128(_mm_and_si128(mask, keep), _mm_andnot_si128(mask, take));
+}
+
+// Runs step over the row's whole 16-byte groups (its destination, source and mask pointers)
+// and the portable loop over the pixels left at the end.
+template <int kBytes, class Step>
+[[gnu::always_inline]] inline void InGroups(std::uint8_t* d, const std::uint8_t* s,
+                                            const std::uint8_t* m, int n, const BlitConstants& k,
+                                            RowLoop rest, Step step) {
+    constexpr int kPixels = 16 / kBytes;
+    int i = 0;
+    for (; i + kPixels <= n; i += kPixels) {
+        step(d + kBytes * i, s + kBytes * i, m == nullptr ? nullptr : m + i);
+    }
+    rest(d + kBytes * i, s + kBytes * i, m == nullptr ? nullptr : m + i, n - i, k);
+}
+
+// (S × a + B × (255 − a)) >> 8 for the channels of four 32-bit pixels, packed back into bytes;
+// behind (B) and a come as 16-bit lanes, pixels 0-1 in lo and 2-3 in hi.
+__m128i Mix256(__m128i sv, __m128i behindLo, __m128i behindHi, __m128i aLo, __m128i aHi) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i lo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo),
+                                     _mm_mullo_epi16(behindLo, _mm_sub_epi16(full, aLo))),
+                       8);
+    const __m128i hi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi),
+                                     _mm_mullo_epi16(behindHi, _mm_sub_epi16(full, aHi))),
+                       8);
+    return _mm_packus_epi16(lo, hi);
+}
+
 // (S × A + D × (255 − A)) >> 8, with D the destination or, with the matte, the matte colour.
 template <bool kMatte>
 void Mask100_32Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n,
                     const BlitConstants& k) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
     const __m128i matte =
         _mm_setr_epi16(static_cast<short>(k.matteBlue), static_cast<short>(k.matteGreen),
                        static_cast<short>(k.matteRed), 0, static_cast<short>(k.matteBlue),
                        static_cast<short>(k.matteGreen), static_cast<short>(k.matteRed), 0);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = Load(s + 4 * i);
-        const __m128i dv = Load(d + 4 * i);
-        __m128i aLo;
-        __m128i aHi;
-        SpreadMask4(m + i, aLo, aHi);
-        const __m128i behindLo = kMatte ? matte : _mm_unpacklo_epi8(dv, zero);
-        const __m128i behindHi = kMatte ? matte : _mm_unpackhi_epi8(dv, zero);
-        const __m128i lo =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo),
-                                         _mm_mullo_epi16(behindLo, _mm_sub_epi16(full, aLo))),
-                           8);
-        const __m128i hi =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi),
-                                         _mm_mullo_epi16(behindHi, _mm_sub_epi16(full, aHi))),
-                           8);
-        Store(d + 4 * i, KeepFourthByte(_mm_packus_epi16(lo, hi), dv));
-    }
-    if (kMatte) {
-        MaskMatte100_32(d + 4 * i, s + 4 * i, m + i, n - i, k);
-    } else {
-        Mask100_32(d + 4 * i, s + 4 * i, m + i, n - i, k);
-    }
+    InGroups<4>(d, s, m, n, k, kMatte ? MaskMatte100_32 : Mask100_32,
+                [&](std::uint8_t* dp, const std::uint8_t* sp, const std::uint8_t* mp) {
+                    const __m128i dv = Load(dp);
+                    __m128i aLo;
+                    __m128i aHi;
+                    SpreadMask4(mp, aLo, aHi);
+                    const __m128i behindLo = kMatte ? matte : _mm_unpacklo_epi8(dv, zero);
+                    const __m128i behindHi = kMatte ? matte : _mm_unpackhi_epi8(dv, zero);
+                    Store(dp, KeepFourthByte(Mix256(Load(sp), behindLo, behindHi, aLo, aHi), dv));
+                });
 }
 
 // m = c × A div 100, then (S × m + D × (255 − m)) >> 8.
 void MaskC32Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n,
                  const BlitConstants& k) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
     const __m128i c = _mm_set1_epi16(static_cast<short>(k.opacity));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = Load(s + 4 * i);
-        const __m128i dv = Load(d + 4 * i);
-        __m128i aLo;
-        __m128i aHi;
-        SpreadMask4(m + i, aLo, aHi);
-        aLo = Div100(_mm_mullo_epi16(aLo, c));
-        aHi = Div100(_mm_mullo_epi16(aHi, c));
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(full, aLo))),
-            8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi),
-                          _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(full, aHi))),
-            8);
-        Store(d + 4 * i, KeepFourthByte(_mm_packus_epi16(lo, hi), dv));
-    }
-    MaskC32(d + 4 * i, s + 4 * i, m + i, n - i, k);
+    InGroups<4>(d, s, m, n, k, MaskC32,
+                [&](std::uint8_t* dp, const std::uint8_t* sp, const std::uint8_t* mp) {
+                    const __m128i dv = Load(dp);
+                    __m128i aLo;
+                    __m128i aHi;
+                    SpreadMask4(mp, aLo, aHi);
+                    const __m128i mixed =
+                        Mix256(Load(sp), _mm_unpacklo_epi8(dv, zero), _mm_unpackhi_epi8(dv, zero),
+                               Div100(_mm_mullo_epi16(aLo, c)), Div100(_mm_mullo_epi16(aHi, c)));
+                    Store(dp, KeepFourthByte(mixed, dv));
+                });
 }
 
 // (S × c + D × (100 − c)) div 100, skipping key pixels when keyed.
@@ -319,50 +329,36 @@ void Opacity32Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m
     const __m128i c = _mm_set1_epi16(static_cast<short>(k.opacity));
     const __m128i rest = _mm_set1_epi16(static_cast<short>(100 - k.opacity));
     const __m128i marker = _mm_set1_epi32(static_cast<int>(CDibKTO::kTransparent32));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = Load(s + 4 * i);
-        const __m128i dv = Load(d + 4 * i);
-        const __m128i lo =
-            Div100(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), c),
-                                 _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), rest)));
-        const __m128i hi =
-            Div100(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), c),
-                                 _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), rest)));
-        __m128i out = KeepFourthByte(_mm_packus_epi16(lo, hi), dv);
-        if (kKeyed) {
-            const __m128i keyed = _mm_cmpeq_epi32(sv, marker);
-            out = _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, out));
-        }
-        Store(d + 4 * i, out);
-    }
-    Opacity32<kKeyed>(d + 4 * i, s + 4 * i, m, n - i, k);
+    const auto blend = [&](__m128i sc, __m128i dc) {
+        return Div100(_mm_add_epi16(_mm_mullo_epi16(sc, c), _mm_mullo_epi16(dc, rest)));
+    };
+    InGroups<4>(d, s, m, n, k, Opacity32<kKeyed>,
+                [&](std::uint8_t* dp, const std::uint8_t* sp, const std::uint8_t*) {
+                    const __m128i sv = Load(sp);
+                    const __m128i dv = Load(dp);
+                    const __m128i lo =
+                        blend(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+                    const __m128i hi =
+                        blend(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+                    const __m128i out = KeepFourthByte(_mm_packus_epi16(lo, hi), dv);
+                    Store(dp, kKeyed ? Select(_mm_cmpeq_epi32(sv, marker), dv, out) : out);
+                });
 }
 
-void Key32Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n,
-               const BlitConstants& k) {
-    const __m128i marker = _mm_set1_epi32(static_cast<int>(CDibKTO::kTransparent32));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = Load(s + 4 * i);
-        const __m128i dv = Load(d + 4 * i);
-        const __m128i keyed = _mm_cmpeq_epi32(sv, marker);
-        Store(d + 4 * i, _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, sv)));
-    }
-    Key32(d + 4 * i, s + 4 * i, m, n - i, k);
-}
-
-void Key16Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n,
-               const BlitConstants& k) {
-    const __m128i marker = _mm_set1_epi16(static_cast<short>(CDibKTO::kTransparent16));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i sv = Load(s + 2 * i);
-        const __m128i dv = Load(d + 2 * i);
-        const __m128i keyed = _mm_cmpeq_epi16(sv, marker);
-        Store(d + 2 * i, _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, sv)));
-    }
-    Key16(d + 2 * i, s + 2 * i, m, n - i, k);
+// The source pixel unless it is the depth's transparent marker.
+template <int kDepth>
+void KeySse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n,
+             const BlitConstants& k) {
+    const __m128i marker = kDepth == 16
+                               ? _mm_set1_epi16(static_cast<short>(CDibKTO::kTransparent16))
+                               : _mm_set1_epi32(static_cast<int>(CDibKTO::kTransparent32));
+    InGroups<kDepth / 8>(d, s, m, n, k, kDepth == 16 ? Key16 : Key32,
+                         [&](std::uint8_t* dp, const std::uint8_t* sp, const std::uint8_t*) {
+                             const __m128i sv = Load(sp);
+                             const __m128i keyed = kDepth == 16 ? _mm_cmpeq_epi16(sv, marker)
+                                                                : _mm_cmpeq_epi32(sv, marker);
+                             Store(dp, Select(keyed, Load(dp), sv));
+                         });
 }
 
 // The three channels of eight 5-5-5 pixels as field × 8.
@@ -371,15 +367,30 @@ struct Channels16 {
     __m128i green;
     __m128i blue;
 };
-Channels16 Split555(__m128i v) {
+[[gnu::always_inline]] inline Channels16 Split555(__m128i v) {
     const __m128i field = _mm_set1_epi16(0x1F);
     return {_mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(v, 10), field), 3),
             _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(v, 5), field), 3),
             _mm_slli_epi16(_mm_and_si128(v, field), 3)};
 }
-// Fields of 0-31 back into pixels with bit 15 clear.
-__m128i Join555(__m128i red, __m128i green, __m128i blue) {
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 10), _mm_slli_epi16(green, 5)), blue);
+
+// divide(S × weight + B × rest) per channel of eight 5-5-5 pixels, put back together with
+// bit 15 clear (the results are 5-bit fields).
+template <__m128i (*kDivide)(__m128i)>
+[[gnu::always_inline]] inline __m128i Mix555(const Channels16& sc, const Channels16& behind,
+                                             __m128i weight, __m128i rest) {
+    const auto mix = [&](__m128i x, __m128i y) {
+        return kDivide(_mm_add_epi16(_mm_mullo_epi16(x, weight), _mm_mullo_epi16(y, rest)));
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(mix(sc.red, behind.red), 10),
+                                     _mm_slli_epi16(mix(sc.green, behind.green), 5)),
+                        mix(sc.blue, behind.blue));
+}
+
+// Eight mask bytes as 16-bit lanes.
+__m128i LoadMask8(const std::uint8_t* m) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)),
+                             _mm_setzero_si128());
 }
 
 template <bool kKeyed>
@@ -388,79 +399,43 @@ void Opacity16Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m
     const __m128i c = _mm_set1_epi16(static_cast<short>(k.opacity));
     const __m128i rest = _mm_set1_epi16(static_cast<short>(100 - k.opacity));
     const __m128i marker = _mm_set1_epi16(static_cast<short>(CDibKTO::kTransparent16));
-    const auto blend = [&](__m128i sc, __m128i dc) {
-        return Div800(_mm_add_epi16(_mm_mullo_epi16(sc, c), _mm_mullo_epi16(dc, rest)));
-    };
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i sv = Load(s + 2 * i);
-        const __m128i dv = Load(d + 2 * i);
-        const Channels16 sc = Split555(sv);
-        const Channels16 dc = Split555(dv);
-        __m128i out =
-            Join555(blend(sc.red, dc.red), blend(sc.green, dc.green), blend(sc.blue, dc.blue));
-        if (kKeyed) {
-            const __m128i keyed = _mm_cmpeq_epi16(sv, marker);
-            out = _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, out));
-        }
-        Store(d + 2 * i, out);
-    }
-    Opacity16<kKeyed>(d + 2 * i, s + 2 * i, m, n - i, k);
+    InGroups<2>(d, s, m, n, k, Opacity16<kKeyed>,
+                [&](std::uint8_t* dp, const std::uint8_t* sp, const std::uint8_t*) {
+                    const __m128i sv = Load(sp);
+                    const __m128i dv = Load(dp);
+                    const __m128i out = Mix555<Div800>(Split555(sv), Split555(dv), c, rest);
+                    Store(dp, kKeyed ? Select(_mm_cmpeq_epi16(sv, marker), dv, out) : out);
+                });
 }
 
 // (S × A + B × (255 − A)) div 2040, with B the destination or, with the matte, the matte colour.
 template <bool kMatte>
 void Mask100_16Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n,
                     const BlitConstants& k) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
     const Channels16 matte{_mm_set1_epi16(static_cast<short>(k.matteRed)),
                            _mm_set1_epi16(static_cast<short>(k.matteGreen)),
                            _mm_set1_epi16(static_cast<short>(k.matteBlue))};
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i sv = Load(s + 2 * i);
-        const __m128i dv = Load(d + 2 * i);
-        const __m128i a =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)), zero);
-        const __m128i inverse = _mm_sub_epi16(full, a);
-        const Channels16 sc = Split555(sv);
-        const Channels16 behind = kMatte ? matte : Split555(dv);
-        const auto blend = [&](__m128i x, __m128i y) {
-            return Div2040(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, inverse)));
-        };
-        Store(d + 2 * i, Join555(blend(sc.red, behind.red), blend(sc.green, behind.green),
-                                 blend(sc.blue, behind.blue)));
-    }
-    if (kMatte) {
-        MaskMatte100_16(d + 2 * i, s + 2 * i, m + i, n - i, k);
-    } else {
-        Mask100_16(d + 2 * i, s + 2 * i, m + i, n - i, k);
-    }
+    InGroups<2>(d, s, m, n, k, kMatte ? MaskMatte100_16 : Mask100_16,
+                [&](std::uint8_t* dp, const std::uint8_t* sp, const std::uint8_t* mp) {
+                    const __m128i a = LoadMask8(mp);
+                    const Channels16 behind = kMatte ? matte : Split555(Load(dp));
+                    Store(dp,
+                          Mix555<Div2040>(Split555(Load(sp)), behind, a, _mm_sub_epi16(full, a)));
+                });
 }
 
 // m = c × A div 255, then (S × m + D × (100 − m)) div 800.
 void MaskC16Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, int n,
                  const BlitConstants& k) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i hundred = _mm_set1_epi16(100);
     const __m128i c = _mm_set1_epi16(static_cast<short>(k.opacity));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i sv = Load(s + 2 * i);
-        const __m128i dv = Load(d + 2 * i);
-        const __m128i a = Div255(_mm_mullo_epi16(
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)), zero), c));
-        const __m128i inverse = _mm_sub_epi16(hundred, a);
-        const Channels16 sc = Split555(sv);
-        const Channels16 dc = Split555(dv);
-        const auto blend = [&](__m128i x, __m128i y) {
-            return Div800(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_mullo_epi16(y, inverse)));
-        };
-        Store(d + 2 * i,
-              Join555(blend(sc.red, dc.red), blend(sc.green, dc.green), blend(sc.blue, dc.blue)));
-    }
-    MaskC16(d + 2 * i, s + 2 * i, m + i, n - i, k);
+    InGroups<2>(d, s, m, n, k, MaskC16,
+                [&](std::uint8_t* dp, const std::uint8_t* sp, const std::uint8_t* mp) {
+                    const __m128i a = Div255(_mm_mullo_epi16(LoadMask8(mp), c));
+                    Store(dp, Mix555<Div800>(Split555(Load(sp)), Split555(Load(dp)), a,
+                                             _mm_sub_epi16(hundred, a)));
+                });
 }
 #endif
 
@@ -514,7 +489,7 @@ RowLoop FastestLoop(const BlitSettings& settings) {
             return MaskC32Sse2;
         }
         if (!settings.useMask && keyed) {
-            return opaque ? Key32Sse2 : inRange ? Opacity32Sse2<true> : PortableLoop(settings);
+            return opaque ? KeySse2<32> : inRange ? Opacity32Sse2<true> : PortableLoop(settings);
         }
         if (!settings.useMask && !opaque && inRange) {
             return Opacity32Sse2<false>;
@@ -527,7 +502,7 @@ RowLoop FastestLoop(const BlitSettings& settings) {
             return MaskC16Sse2;
         }
         if (!settings.useMask && keyed) {
-            return opaque ? Key16Sse2 : inRange ? Opacity16Sse2<true> : PortableLoop(settings);
+            return opaque ? KeySse2<16> : inRange ? Opacity16Sse2<true> : PortableLoop(settings);
         }
         if (!settings.useMask && !opaque && inRange) {
             return Opacity16Sse2<false>;
