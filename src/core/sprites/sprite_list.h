@@ -7,12 +7,19 @@
 
 namespace showsaver {
 
-// Where a live sprite list reports the rectangles its sprites left and entered.
+// What the live sprites need from the show view that owns them.
 class ISpriteStage {
 public:
     virtual ~ISpriteStage() = default;
+    // The view's logical size in pixels (W x H): 640 x 480 in preview, else the show rectangle's.
+    [[nodiscard]] virtual int ShowWidth() const = 0;
+    [[nodiscard]] virtual int ShowHeight() const = 0;
     // Adds a rectangle to the stage's dirty list; it is recomposed and shown later.
     virtual void MarkDirty(const Rect& rect) = 0;
+    // Recomposes and presents every dirty rectangle, then empties the list.
+    virtual void RepaintDirtyRects() = 0;
+    // Recomposes the whole stage (background, then the sprites if visible) and presents it.
+    virtual void ComposeAndPresentAll() = 0;
 };
 
 // A list of sprites that owns them. Its order is the drawing order: the head is drawn last, on

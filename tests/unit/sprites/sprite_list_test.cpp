@@ -11,7 +11,11 @@ namespace {
 
 class RecordingStage final : public ISpriteStage {
 public:
+    [[nodiscard]] int ShowWidth() const override { return 640; }
+    [[nodiscard]] int ShowHeight() const override { return 480; }
     void MarkDirty(const Rect& rect) override { dirty.push_back(rect); }
+    void RepaintDirtyRects() override {}
+    void ComposeAndPresentAll() override {}
     std::vector<Rect> dirty;
 };
 
