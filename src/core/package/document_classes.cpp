@@ -1,4 +1,5 @@
 #include "core/imaging/cdib.h"
+#include "core/news/rss_channel.h"
 #include "core/package/archive.h"
 #include "core/package/slide_objects.h"
 #include "core/sprites/sprite.h"
@@ -11,7 +12,8 @@ const ClassRegistry& DocumentClasses() {
     static const ClassRegistry registry = [] {
         ClassRegistry classes;
         // Every class the player reads by name from a document stream registers here; still to
-        // come: CDibKTO (screen images) and CRssItem, CRssChannel (the feed parser).
+        // come: CDibKTO (screen images). CRssItem and CRssChannel are registered although the
+        // player never stores them.
         // CScreenSaverDoc is absent on purpose: its load routine is called directly and never
         // named by the stream.
         classes.Register(CDIB::kRuntimeClass);
@@ -21,6 +23,8 @@ const ClassRegistry& DocumentClasses() {
         classes.Register(CSpriteList::kRuntimeClass);
         classes.Register(CSsSlideObject::kRuntimeClass);
         classes.Register(CSsSlideObjectList::kRuntimeClass);
+        classes.Register(CRssItem::kRuntimeClass);
+        classes.Register(CRssChannel::kRuntimeClass);
         return classes;
     }();
     return registry;
