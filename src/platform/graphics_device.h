@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/geometry.h"
 #include "core/imaging/dib.h"
 
 #include <cstdint>
@@ -12,14 +13,7 @@ enum class DeviceContext : std::uintptr_t { None = 0 };
 enum class BitmapHandle : std::uintptr_t { None = 0 };
 
 // A rectangle in device pixels; right and bottom are exclusive.
-struct DeviceRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    [[nodiscard]] int Width() const { return right - left; }
-    [[nodiscard]] int Height() const { return bottom - top; }
-};
+using DeviceRect = Rect;
 
 // The picture operations that need a real device. Pictures are packed DIBs (core/imaging);
 // every call runs on the show's window thread.

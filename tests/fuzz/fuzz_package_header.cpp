@@ -1,5 +1,6 @@
 // Arbitrary bytes as the module file: the header reader, the block expansion of every mode and
 // the side-block inflation must neither crash nor read out of range.
+#include "authoring/package_writer.h"
 #include "core/base/memory_file.h"
 #include "core/package/package_header.h"
 #include "core/saver/preferences.h"
@@ -7,6 +8,7 @@
 #include "core/saver/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -70,7 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(installed);
 
     const ByteView input(data, size);
-    files.module = input;
+    // With the top bit of the first byte the rest of the input is the inflated header: the
+    // target compresses it itself, so mutations reach the field parser instead of dying in the
+    // stream's checksum. The rest of the original input then follows as the side blocks.
+    Bytes built;
+    if (size > 3 && (data[0] & 0x80) != 0) {
+        // Bytes 1 and 2 give the length of the fields that follow them.
+        const std::size_t fields = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
+        built.assign(data[0] & 0x0F, 0);
+        AppendBytes(built, authoring::EncodeHeaderBlock(input.subspan(3, fields)));
+        AppendBytes(built, input.subspan(3 + fields));
+        files.module = built;
+    } else {
+        files.module = input;
+    }
     files.written.clear();
     // The first byte picks the offset and the mode, so every case is reached from one corpus.
     const std::uint8_t selector = size > 0 ? data[0] : 0;

@@ -2,10 +2,7 @@
 // archive read, so the tags, the load table, strings and raw blocks all meet hostile input.
 #include "authoring/archive_writer.h"
 #include "core/base/memory_file.h"
-#include "core/imaging/cdib.h"
 #include "core/package/archive.h"
-#include "core/package/slide_objects.h"
-#include "core/sprites/sprite_list.h"
 #include "hosts/headless/headless_host.h"
 
 #include <cstddef>
@@ -86,13 +83,7 @@ const ClassRegistry& FuzzClasses() {
         classes.Register(CFuzzList::kRuntimeClass);
         classes.Register(CFuzzVersioned::kRuntimeClass);
         // The player's own document classes too: their bodies meet the same hostile input.
-        classes.Register(CDIB::kRuntimeClass);
-        classes.Register(CSprite::kRuntimeClass);
-        classes.Register(CPhasedSprite::kRuntimeClass);
-        classes.Register(CAnimSprite::kRuntimeClass);
-        classes.Register(CSpriteList::kRuntimeClass);
-        classes.Register(CSsSlideObject::kRuntimeClass);
-        classes.Register(CSsSlideObjectList::kRuntimeClass);
+        RegisterDocumentClasses(classes);
         return classes;
     }();
     return registry;

@@ -1,3 +1,7 @@
+#include "core/base/memory_file.h"
+#include "core/imaging/bmp_file.h"
+#include "core/imaging/jpeg_file.h"
+#include "core/imaging/png_file.h"
 #include "core/package/package_header.h"
 #include "hosts/headless/headless_host.h"
 #include "pack_commands.h"
@@ -10,9 +14,6 @@
 
 namespace showsaver::pack {
 
-namespace {
-
-// A text field in quotes, with line breaks and other control bytes made visible.
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -42,6 +43,8 @@ std::string Quoted(std::string_view text) {
     return out + "\"";
 }
 
+namespace {
+
 std::string KindName(std::uint16_t kind) {
     const std::string_view extension = PictureExtension(kind);
     return std::to_string(kind) +
@@ -65,7 +68,32 @@ void Derived(std::string_view name, const std::string& value) {
 struct BlockInfo {
     const char* name;
     std::uint32_t size;
+    std::optional<std::uint16_t> pictureKind; // none for the music library
 };
+
+// What the player's reader of the picture kind makes of the bytes.
+std::string DecodedSidePicture(std::uint16_t kind, const Bytes& contents) {
+    MemoryFile file(contents);
+    HDIB dib;
+    switch (kind) {
+    case 0:
+        dib = ReadBmp(file);
+        break;
+    case 1:
+        dib = ReadJpeg(file);
+        break;
+    case 2:
+        dib = ReadPng(file);
+        break;
+    default:
+        return "not decoded (unknown kind)";
+    }
+    if (!dib) {
+        return "does not decode";
+    }
+    return "decodes to " + std::to_string(DibWidth(dib)) + " x " + std::to_string(DibHeight(dib)) +
+           ", " + std::to_string(DibBitCount(dib)) + " bits";
+}
 
 // Checks one side block and prints a line about it; false when it is broken.
 bool InspectBlock(platform::IReadableFile& file, std::uint64_t start, const BlockInfo& block,
@@ -89,7 +117,11 @@ bool InspectBlock(platform::IReadableFile& file, std::uint64_t start, const Bloc
     }
     const std::optional<Bytes> contents = InflateSideBlock(bytes);
     if (contents) {
-        std::printf("magic ok, inflates to %zu bytes\n", contents->size());
+        std::printf("magic ok, inflates to %zu bytes", contents->size());
+        if (block.pictureKind) {
+            std::printf(", %s", DecodedSidePicture(*block.pictureKind, *contents).c_str());
+        }
+        std::printf("\n");
         return true;
     }
     bool magicOk = bytes.size() >= kSideBlockMagic.size();
@@ -157,12 +189,12 @@ int InspectPackage(const std::string& path, std::uint64_t offset) {
     bool sound = true;
     std::uint64_t start = offset + header.headerBlockSize;
     const std::array<std::pair<BlockInfo, std::string>, 4> blocks = {{
-        {{"music library", header.musicLibrarySize}, ""},
-        {{"dialog picture", header.dialogPictureSize},
+        {{"music library", header.musicLibrarySize, std::nullopt}, ""},
+        {{"dialog picture", header.dialogPictureSize, header.dialogPictureKind},
          ", kind " + KindName(header.dialogPictureKind)},
-        {{"splash picture", header.splashPictureSize},
+        {{"splash picture", header.splashPictureSize, header.splashPictureKind},
          ", kind " + KindName(header.splashPictureKind)},
-        {{"preview picture", header.previewPictureSize},
+        {{"preview picture", header.previewPictureSize, header.previewPictureKind},
          ", kind " + KindName(header.previewPictureKind)},
     }};
     for (const auto& [block, kind] : blocks) {
@@ -184,7 +216,7 @@ int InspectPackage(const std::string& path, std::uint64_t offset) {
         std::cerr << "error: a side block is broken\n";
         return 1;
     }
-    return 0;
+    return InspectDocument(*file, documentOffset, host) ? 0 : 1;
 }
 
 } // namespace showsaver::pack

@@ -1,10 +1,9 @@
 #include "authoring/package_writer.h"
+#include "authoring/show_description.h"
 #include "core/package/zlib_block.h"
 #include "pack_commands.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 
 namespace showsaver::pack {
@@ -13,27 +12,6 @@ namespace {
 
 using authoring::PackageContents;
 using authoring::SideBlock;
-
-// The picture kind a side file gets from its extension; nothing for an unknown one.
-std::optional<std::uint16_t> PictureKindOfFile(const std::string& path) {
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos) {
-        return std::nullopt;
-    }
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "bmp") {
-        return std::uint16_t{0};
-    }
-    if (extension == "jpg" || extension == "jpeg") {
-        return std::uint16_t{1};
-    }
-    if (extension == "png") {
-        return std::uint16_t{2};
-    }
-    return std::nullopt;
-}
 
 // Reads a file that goes into the package; prints a reason and returns nothing when it can't.
 std::optional<Bytes> LoadInput(const std::string& path, const char* what) {
@@ -146,6 +124,16 @@ int main(int argc, char** argv) {
     write->add_option("--preview-picture", previewPath, "Fixed preview picture (bmp/jpg/png)");
     write->add_option("--document", documentPath, "Archive-encoded show document");
 
+    std::string buildShow, buildOut, buildPlayer;
+    std::optional<std::uint64_t> buildOffset;
+    CLI::App* build = app.add_subcommand("build", "Build a package from a show description");
+    build->add_option("SHOW", buildShow, "Show description (.toml)")->required();
+    build->add_option("-o,--output", buildOut, "Package (or finished player) file to write")
+        ->required();
+    build->add_option("--player", buildPlayer, "Player file to append the package to");
+    build->add_option("--offset", buildOffset, "Package offset in the player file")
+        ->needs("--player");
+
     std::string sampleOut;
     CLI::App* sample = app.add_subcommand("sample", "Write a small built-in sample package");
     sample->add_option("-o,--output", sampleOut, "Package file to write")->required();
@@ -154,6 +142,9 @@ int main(int argc, char** argv) {
 
     if (inspect->parsed()) {
         return InspectPackage(inspectPath, inspectOffset);
+    }
+    if (build->parsed()) {
+        return BuildShow(buildShow, buildOut, buildPlayer, buildOffset);
     }
     if (sample->parsed()) {
         return WritePackage(SampleContents(), sampleOut);
@@ -177,7 +168,7 @@ int main(int argc, char** argv) {
         if (picture.path.empty()) {
             continue;
         }
-        const std::optional<std::uint16_t> kind = PictureKindOfFile(picture.path);
+        const std::optional<std::uint16_t> kind = authoring::PictureKindOfPath(picture.path);
         if (!kind) {
             std::cerr << "error: the " << picture.what << " " << picture.path
                       << " is not a .bmp, .jpg, .jpeg or .png file\n";

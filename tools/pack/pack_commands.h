@@ -1,12 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+namespace showsaver::platform {
+class IReadableFile;
+}
+namespace showsaver::headless {
+class HeadlessHost;
+}
 
 namespace showsaver::pack {
 
 // Prints every header field, the side blocks and the document of the package at offset in file.
 // Returns the process exit code: 0 for a sound package, 1 with a one-line reason otherwise.
 int InspectPackage(const std::string& path, std::uint64_t offset);
+
+// Loads the show document at offset in file under the host (scratch files go to a private
+// folder removed afterwards) and prints everything it holds. False, with the reason on stderr,
+// when it does not load.
+[[nodiscard]] bool InspectDocument(platform::IReadableFile& file, std::uint64_t offset,
+                                   headless::HeadlessHost& host);
+
+// A text field in quotes, with line breaks and other control bytes made visible.
+[[nodiscard]] std::string Quoted(std::string_view text);
+
+// Builds the package of the show described by the TOML file showPath and writes it to outPath,
+// or, with a player file, writes the player with the package at packageOffset (default: the
+// player's fixed package offset). Errors are printed one per line; returns the exit code.
+int BuildShow(const std::string& showPath, const std::string& outPath,
+              const std::string& playerPath, std::optional<std::uint64_t> packageOffset);
 
 } // namespace showsaver::pack

@@ -146,6 +146,11 @@ HDIB ReadBmp(platform::IReadableFile& file) {
     if (compression == kBiRle8 && bitCount != 8) {
         return {};
     }
+    // Bit-field masks only describe 16- and 32-bit pixels; with another bit count the picture
+    // would carry masks where its colour table belongs.
+    if (compression == kBiBitfields && bitCount != 16 && bitCount != 32) {
+        return {};
+    }
 
     std::uint32_t colors = LoadLE32(header.data() + kHeaderColorsUsed);
     if (colors == 0) {

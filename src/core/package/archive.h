@@ -110,6 +110,8 @@ private:
     std::unordered_map<std::string_view, const RuntimeClass*> m_classes;
 };
 
+// Adds the player's document stream classes to a registry.
+void RegisterDocumentClasses(ClassRegistry& classes);
 // The player's document stream classes, registered once.
 const ClassRegistry& DocumentClasses();
 

@@ -7,24 +7,28 @@
 
 namespace showsaver {
 
+void RegisterDocumentClasses(ClassRegistry& classes) {
+    // Every class the player reads by name from a document stream registers here; still to
+    // come: CDibKTO (screen images). CRssItem and CRssChannel are registered although the
+    // player never stores them.
+    // CScreenSaverDoc is absent on purpose: its load routine is called directly and never
+    // named by the stream.
+    classes.Register(CDIB::kRuntimeClass);
+    classes.Register(CSprite::kRuntimeClass);
+    classes.Register(CPhasedSprite::kRuntimeClass);
+    classes.Register(CAnimSprite::kRuntimeClass);
+    classes.Register(CSpriteList::kRuntimeClass);
+    classes.Register(CSsSlideObject::kRuntimeClass);
+    classes.Register(CSsSlideObjectList::kRuntimeClass);
+    classes.Register(CRssItem::kRuntimeClass);
+    classes.Register(CRssChannel::kRuntimeClass);
+}
+
 const ClassRegistry& DocumentClasses() {
     // Built on first use; the static's initialisation is thread-safe and happens once.
     static const ClassRegistry registry = [] {
         ClassRegistry classes;
-        // Every class the player reads by name from a document stream registers here; still to
-        // come: CDibKTO (screen images). CRssItem and CRssChannel are registered although the
-        // player never stores them.
-        // CScreenSaverDoc is absent on purpose: its load routine is called directly and never
-        // named by the stream.
-        classes.Register(CDIB::kRuntimeClass);
-        classes.Register(CSprite::kRuntimeClass);
-        classes.Register(CPhasedSprite::kRuntimeClass);
-        classes.Register(CAnimSprite::kRuntimeClass);
-        classes.Register(CSpriteList::kRuntimeClass);
-        classes.Register(CSsSlideObject::kRuntimeClass);
-        classes.Register(CSsSlideObjectList::kRuntimeClass);
-        classes.Register(CRssItem::kRuntimeClass);
-        classes.Register(CRssChannel::kRuntimeClass);
+        RegisterDocumentClasses(classes);
         return classes;
     }();
     return registry;

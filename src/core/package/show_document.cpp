@@ -1,11 +1,11 @@
 #include "core/package/show_document.h"
 
+#include "core/base/text.h"
 #include "core/media/file_kind.h"
 #include "core/package/package_header.h"
 #include "core/saver/scratch_files.h"
 #include "platform/services.h"
 
-#include <cctype>
 #include <cstdlib>
 
 namespace showsaver {
@@ -26,33 +26,15 @@ int ParseVersion(const std::uint8_t* digits) {
     return std::atoi(text.c_str());
 }
 
-std::string TrimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // An external intro clip or music file is kept only where it can be found.
 void CheckExternalFile(std::string& path, bool mayBeNetworkAddress) {
-    path = TrimSpaces(path);
+    path = Trim(path);
     if (mayBeNetworkAddress && IsNetworkAddress(path)) {
         return;
     }
     if (!path.empty() && platform::Host().files->Kind(path) != platform::PathKind::File) {
         path.clear();
     }
-}
-
-std::string LowerExtensionOf(std::string_view path) {
-    const std::size_t dot = path.rfind('.');
-    std::string ext(dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1));
-    for (char& c : ext) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return ext;
 }
 
 } // namespace

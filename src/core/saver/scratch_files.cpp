@@ -1,5 +1,6 @@
 #include "core/saver/scratch_files.h"
 
+#include "core/base/text.h"
 #include "core/package/package_header.h"
 #include "platform/services.h"
 
@@ -28,14 +29,6 @@ std::string WithSeparator(std::string path) {
         path += Separator();
     }
     return path;
-}
-
-std::string ToLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
 }
 
 // Creates every missing level of a folder path, outermost first. A level that exists as a
@@ -80,7 +73,7 @@ bool PassesWriteTest(const std::string& folder) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && ToLower(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && ToLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
 
 } // namespace
@@ -128,7 +121,7 @@ std::string SafeExtension(std::string_view extension) {
             return "bin";
         }
     }
-    return ToLower(extension);
+    return ToLowerAscii(extension);
 }
 
 std::string MakeScratchName(std::string_view extension, std::string_view folder,

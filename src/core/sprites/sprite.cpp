@@ -1,11 +1,10 @@
 #include "core/sprites/sprite.h"
 
 #include "core/base/random.h"
+#include "core/base/text.h"
 #include "core/package/show_document.h"
 #include "core/saver/scratch_files.h"
 #include "platform/services.h"
-
-#include <cctype>
 
 namespace showsaver {
 
@@ -23,17 +22,6 @@ constexpr int kVersionRandom = 361;
 
 constexpr int kHiddenDelayRange = 500;
 
-std::string TrimWhiteSpace(std::string_view text) {
-    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
-
 // Only embedded sounds play: the path of an external one is kept only when the file exists.
 void CheckSoundPath(std::string& path, const EmbeddedBlock& sound) {
     if (sound.IsPresent()) {
@@ -43,15 +31,6 @@ void CheckSoundPath(std::string& path, const EmbeddedBlock& sound) {
     if (!path.empty() && platform::Host().files->Kind(path) != platform::PathKind::File) {
         path.clear();
     }
-}
-
-std::string LowerExtensionOf(std::string_view path) {
-    const std::size_t dot = path.rfind('.');
-    std::string ext(dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1));
-    for (char& c : ext) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return ext;
 }
 
 } // namespace

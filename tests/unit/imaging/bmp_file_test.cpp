@@ -225,6 +225,11 @@ TEST(ReadBmp, KeepsTheBitfieldMasksWhereTheRowsAreLookedFor) {
     EXPECT_EQ(Bytes(dib.Data() + 40, dib.Data() + 52), masks);
     EXPECT_EQ(DibBits(dib) - dib.Data(), 52);
     EXPECT_EQ(Rows(dib, 2), (Bytes{0x34, 0x12}));
+
+    // Masks belong to 16- and 32-bit pixels only; a 4-bit picture claiming them is refused
+    // (it would keep masks where its colour table belongs).
+    EXPECT_FALSE(
+        Read(BmpFile({.width = 0, .height = 108, .bitCount = 4, .compression = 3}, masks, {})));
 }
 
 struct RleCase {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace showsaver {
+
+// ASCII letters in lower case; other bytes (including those of the ANSI code page) unchanged.
+[[nodiscard]] std::string ToLowerAscii(std::string_view text);
+
+// The text without the given characters at either end.
+[[nodiscard]] std::string Trim(std::string_view text, std::string_view characters = " ");
+
+// Spaces, tabs and line breaks removed at either end.
+[[nodiscard]] inline std::string TrimWhiteSpace(std::string_view text) {
+    return Trim(text, " \t\r\n\v\f");
+}
+
+// The text after the last '.' of a path, in lower case; empty when there is no '.'.
+[[nodiscard]] std::string LowerExtensionOf(std::string_view path);
+
+} // namespace showsaver
