@@ -1,5 +1,6 @@
 #include "core/news/feed_download.h"
 
+#include "core/base/text.h"
 #include "core/media/file_kind.h"
 #include "core/news/feed_text.h"
 #include "core/news/http.h"
@@ -18,21 +19,6 @@ constexpr std::size_t kFilePiece = 256;
 constexpr std::size_t kUrlPiece = 1024;
 // The raw method handles an address in a buffer of 256 bytes.
 constexpr std::size_t kMaxRawAddress = 255;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(text[i]) != lower(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The whole text of an existing file (a folder does not count); empty when there is none.
 std::string ReadWholeFile(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "core/news/proxy.h"
 
+#include "core/base/text.h"
 #include "core/saver/preferences.h"
 #include "platform/services.h"
 
@@ -13,20 +14,6 @@ namespace {
 // The system's proxy text names at most this many entries that are looked at.
 constexpr int kProxyEntries = 5;
 constexpr std::size_t kMaxProxyAddress = 128;
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // The index-th piece of text split at separator; empty when there are fewer pieces.
 std::string_view Piece(std::string_view text, char separator, int index) {
@@ -63,7 +50,8 @@ void SplitHostPort(std::string_view text, std::string& host, std::int32_t& port)
 } // namespace
 
 void ParseProxyServer(std::string_view text, std::string& host, std::int32_t& port) {
-    text = Trim(text);
+    const std::string trimmed = TrimWhiteSpace(text);
+    text = trimmed;
     host.clear();
     port = 0;
     if (text.empty()) {

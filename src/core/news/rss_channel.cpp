@@ -1,6 +1,7 @@
 #include "core/news/rss_channel.h"
 
 #include "core/base/code_page.h"
+#include "core/base/text.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -32,22 +33,6 @@ std::size_t CharLength(std::string_view text, std::size_t i) {
     return IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (LowerAscii(text[i]) != LowerAscii(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Mid() of the legacy string class: positions and counts past the end are cut to the end.
 std::string_view Mid(std::string_view text, std::size_t start, std::size_t count) {
     start = std::min(start, text.size());
@@ -58,7 +43,7 @@ int HexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
-    const char lower = LowerAscii(c);
+    const char lower = ToLowerAscii(c);
     if (lower >= 'a' && lower <= 'f') {
         return lower - 'a' + 10;
     }
@@ -142,7 +127,7 @@ std::size_t FindTagEnd(std::string_view text, std::size_t from) {
 }
 
 bool StartsRemovedTag(char c) {
-    switch (LowerAscii(c)) {
+    switch (ToLowerAscii(c)) {
     case '/':
     case '!':
     case 'p':
@@ -251,8 +236,8 @@ std::string StripMarkup(std::string_view text) {
         if (c == '<' && i + 1 < text.size() && StartsRemovedTag(text[i + 1])) {
             const bool closing = text[i + 1] == '/';
             const std::size_t letterAt = closing ? i + 2 : i + 1;
-            const char letter = letterAt < text.size() ? LowerAscii(text[letterAt]) : '\0';
-            const char after = letterAt + 1 < text.size() ? LowerAscii(text[letterAt + 1]) : '\0';
+            const char letter = letterAt < text.size() ? ToLowerAscii(text[letterAt]) : '\0';
+            const char after = letterAt + 1 < text.size() ? ToLowerAscii(text[letterAt + 1]) : '\0';
             const std::size_t end = FindTagEnd(text, i + 1);
             if (end == std::string_view::npos || end + 1 == text.size()) {
                 return out;
