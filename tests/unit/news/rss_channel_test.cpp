@@ -12,6 +12,14 @@ struct TextCase {
     const char* why;
 };
 
+// Checks every row of a table of texts against what function makes of its input.
+template <std::size_t N, typename Function>
+void ExpectEachCase(const TextCase (&cases)[N], Function function) {
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(function(c.input), c.expected) << c.input << ": " << c.why;
+    }
+}
+
 class RssParserTest : public ::testing::Test {
 protected:
     headless::HeadlessHost host;
@@ -71,9 +79,7 @@ TEST_F(RssParserTest, EntitiesAreDecodedIntoTheAnsiCodePage) {
         {"&#65536;", "&#65536;", "so does a number whose low 16 bits are 0"},
         {"a#65;", "a#65;", "a number sign without an ampersand is text"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DecodeEntities(c.input), c.expected) << c.input << ": " << c.why;
-    }
+    ExpectEachCase(cases, [](const char* input) { return DecodeEntities(input); });
 }
 
 TEST_F(RssParserTest, NumericReferencesFollowTheHostsCodePage) {
@@ -99,9 +105,7 @@ TEST_F(RssParserTest, MarkupIsReducedToPlainTextWithLineBreaks) {
         {"a<", "a<", "a '<' at the end is text"},
         {"1 < 2", "1 < 2", "a '<' before a space is text"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(StripMarkup(c.input), c.expected) << c.input << ": " << c.why;
-    }
+    ExpectEachCase(cases, [](const char* input) { return StripMarkup(input); });
 }
 
 // A double-byte code page in which 0x81 is a lead byte and any byte may trail.
@@ -141,9 +145,7 @@ TEST_F(RssParserTest, DatesReadAsMonthDayAndYear) {
         {"06-10T04:00", "10T 06, 4:00", "an ISO date is cut the same way"},
         {"1", " 1, ", "a short text gives what it has"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FormatRssDate(c.input), c.expected) << c.input << ": " << c.why;
-    }
+    ExpectEachCase(cases, [](const char* input) { return FormatRssDate(input); });
 }
 
 TEST_F(RssParserTest, AnItemReadsItsFieldsAndReducesTitleAndDescription) {
