@@ -6,6 +6,7 @@
 #include "core/news/http.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 #include <thread>

@@ -5,6 +5,7 @@
 #include "core/saver/preferences.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include "core/saver/preferences.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
