@@ -5,10 +5,12 @@
 #include "platform/file_system.h"
 #include "platform/folders.h"
 #include "platform/graphics_device.h"
+#include "platform/internet.h"
 #include "platform/locale.h"
 #include "platform/module.h"
 #include "platform/preferences_store.h"
 #include "platform/shell.h"
+#include "platform/sockets.h"
 
 namespace showsaver::platform {
 
@@ -25,6 +27,11 @@ struct Services {
     IDisplay* display = nullptr;
     // Device drawing and capture; null in hosts without a screen.
     IGraphicsDevice* graphics = nullptr;
+    // TCP sockets for the raw HTTP download of news feeds; null where there are none.
+    ISockets* sockets = nullptr;
+    // The system's URL download service, Internet client library and dial-up switches; null
+    // where there are none.
+    IInternet* internet = nullptr;
 };
 
 // The process-wide services of the running host.

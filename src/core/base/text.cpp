@@ -5,11 +5,21 @@ namespace showsaver {
 std::string ToLowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = ToLowerAscii(c);
     }
     return out;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (ToLowerAscii(text[i]) != ToLowerAscii(prefix[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Trim(std::string_view text, std::string_view characters) {

@@ -5,8 +5,16 @@
 
 namespace showsaver {
 
+// An ASCII letter in lower case; any other byte (including those of the ANSI code page) as is.
+[[nodiscard]] constexpr char ToLowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // ASCII letters in lower case; other bytes (including those of the ANSI code page) unchanged.
 [[nodiscard]] std::string ToLowerAscii(std::string_view text);
+
+// True when text begins with prefix, ASCII letters compared without regard to case.
+[[nodiscard]] bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // The text without the given characters at either end.
 [[nodiscard]] std::string Trim(std::string_view text, std::string_view characters = " ");

@@ -1,5 +1,6 @@
 #include "core/imaging/cdib.h"
 #include "core/imaging/dib_kto.h"
+#include "core/news/rss_channel.h"
 #include "core/package/archive.h"
 #include "core/package/slide_objects.h"
 #include "core/sprites/sprite.h"
@@ -8,8 +9,8 @@
 namespace showsaver {
 
 void RegisterDocumentClasses(ClassRegistry& classes) {
-    // Every class the player reads by name from a document stream registers here; still to
-    // come: CRssItem, CRssChannel (the feed parser).
+    // Every class the player reads by name from a document stream registers here;
+    // CRssItem and CRssChannel too, although the player never stores them.
     // CScreenSaverDoc is absent on purpose: its load routine is called directly and never
     // named by the stream.
     classes.Register(CDIB::kRuntimeClass);
@@ -20,6 +21,8 @@ void RegisterDocumentClasses(ClassRegistry& classes) {
     classes.Register(CSpriteList::kRuntimeClass);
     classes.Register(CSsSlideObject::kRuntimeClass);
     classes.Register(CSsSlideObjectList::kRuntimeClass);
+    classes.Register(CRssItem::kRuntimeClass);
+    classes.Register(CRssChannel::kRuntimeClass);
 }
 
 const ClassRegistry& DocumentClasses() {

@@ -72,10 +72,6 @@ bool PassesWriteTest(const std::string& folder) {
     return Files().Kind(*probe) == platform::PathKind::Missing;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && ToLowerAscii(text.substr(0, prefix.size())) == prefix;
-}
-
 } // namespace
 
 ScratchState& TheScratchState() {

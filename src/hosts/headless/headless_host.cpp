@@ -57,6 +57,8 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     services.folders = this;
     services.clock = this;
     services.display = this;
+    services.sockets = &sockets;
+    services.internet = nullptr;
 }
 
 HeadlessHost::~HeadlessHost() {

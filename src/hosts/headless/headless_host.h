@@ -2,6 +2,7 @@
 
 #include "core/base/code_page.h"
 #include "hosts/posix/posix_file_system.h"
+#include "hosts/posix/posix_sockets.h"
 #include "platform/services.h"
 
 #include <map>
@@ -41,8 +42,8 @@ struct RecordedMessage {
     platform::MessageIcon icon = platform::MessageIcon::Information;
 };
 
-// The deterministic host: real files (POSIX), everything else in memory and set by the caller.
-// Constructing one installs it as the process's services; destroying it puts back what was
+// The deterministic host: real files and sockets (POSIX), everything else in memory and set by the
+// caller. Constructing one installs it as the process's services; destroying it puts back what was
 // there before.
 class HeadlessHost final : public platform::IModule,
                            public platform::IShell,
@@ -75,6 +76,9 @@ public:
 
     MemoryPreferenceStore preferences;
     posix::PosixFileSystem files;
+    // Real sockets for the raw feed download. The headless host has no URL download service,
+    // Internet client library or dial-up switch: those methods fail and are skipped.
+    posix::PosixSockets sockets;
 
     // IModule
     [[nodiscard]] std::string ModuleFilePath() const override { return modulePath; }
