@@ -6,7 +6,9 @@
 #include "platform/folders.h"
 #include "platform/graphics_device.h"
 #include "platform/locale.h"
+#include "platform/mixer.h"
 #include "platform/module.h"
+#include "platform/monitors.h"
 #include "platform/preferences_store.h"
 #include "platform/shell.h"
 
@@ -25,6 +27,10 @@ struct Services {
     IDisplay* display = nullptr;
     // Device drawing and capture; null in hosts without a screen.
     IGraphicsDevice* graphics = nullptr;
+    // The desktop's monitors; without it the table falls back to one empty rectangle.
+    IMonitors* monitors = nullptr;
+    // The master output's mute switch; null on a machine without a mixer.
+    IMasterMixer* mixer = nullptr;
 };
 
 // The process-wide services of the running host.
