@@ -7,7 +7,9 @@
 #include "platform/graphics_device.h"
 #include "platform/internet.h"
 #include "platform/locale.h"
+#include "platform/mixer.h"
 #include "platform/module.h"
+#include "platform/monitors.h"
 #include "platform/preferences_store.h"
 #include "platform/shell.h"
 #include "platform/sockets.h"
@@ -32,6 +34,10 @@ struct Services {
     // The system's URL download service, Internet client library and dial-up switches; null
     // where there are none.
     IInternet* internet = nullptr;
+    // The desktop's monitors; without it the table falls back to one empty rectangle.
+    IMonitors* monitors = nullptr;
+    // The master output's mute switch; null on a machine without a mixer.
+    IMasterMixer* mixer = nullptr;
 };
 
 // The process-wide services of the running host.

@@ -1,5 +1,8 @@
 #include "core/base/text.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace showsaver {
 
 std::string ToLowerAscii(std::string_view text) {
@@ -34,6 +37,27 @@ std::string Trim(std::string_view text, std::string_view characters) {
 std::string LowerExtensionOf(std::string_view path) {
     const std::size_t dot = path.rfind('.');
     return dot == std::string_view::npos ? std::string() : ToLowerAscii(path.substr(dot + 1));
+}
+
+int ParseDecimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min(value * 10 + (text[i] - '0'), kLimit);
+    }
+    if (negative) {
+        return static_cast<int>(-value);
+    }
+    return static_cast<int>(std::min(value, kLimit - 1));
 }
 
 } // namespace showsaver

@@ -27,4 +27,8 @@ namespace showsaver {
 // The text after the last '.' of a path, in lower case; empty when there is no '.'.
 [[nodiscard]] std::string LowerExtensionOf(std::string_view path);
 
+// The decimal number at the start of a text, after blanks and an optional sign, as the C
+// runtime's atoi reads it; 0 for a text that is no number. Values beyond int are clamped.
+[[nodiscard]] int ParseDecimal(std::string_view text);
+
 } // namespace showsaver

@@ -1,4 +1,6 @@
 #include "core/package/package_header.h"
+#include "core/saver/master_mute.h"
+#include "core/saver/monitor_table.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
 
@@ -17,6 +19,16 @@ PackageHeader& ThePackageHeader() {
 Preferences& ThePreferences() {
     static Preferences preferences;
     return preferences;
+}
+
+MonitorTable& TheMonitorTable() {
+    static MonitorTable table;
+    return table;
+}
+
+MasterMute& TheMasterMute() {
+    static MasterMute mute;
+    return mute;
 }
 
 } // namespace showsaver

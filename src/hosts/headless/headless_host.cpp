@@ -47,6 +47,28 @@ bool MemoryPreferenceStore::WriteDword(platform::Hive hive, std::string_view key
     return true;
 }
 
+bool RecordingMixer::Open() {
+    calls.emplace_back("Open");
+    isOpen = present;
+    return present;
+}
+
+std::optional<bool> RecordingMixer::ReadMute() {
+    calls.emplace_back("Read");
+    return muted;
+}
+
+bool RecordingMixer::WriteMute(bool mute) {
+    calls.emplace_back(mute ? "Write 1" : "Write 0");
+    muted = mute;
+    return true;
+}
+
+void RecordingMixer::Close() {
+    calls.emplace_back("Close");
+    isOpen = false;
+}
+
 HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     platform::Services& services = platform::Host();
     services.files = &files;
@@ -59,6 +81,8 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     services.display = this;
     services.sockets = &sockets;
     services.internet = nullptr;
+    services.monitors = this;
+    services.mixer = &mixer;
 }
 
 HeadlessHost::~HeadlessHost() {

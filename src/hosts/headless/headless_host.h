@@ -36,6 +36,23 @@ private:
     std::map<Key, Value> m_values;
 };
 
+// A mixer whose mute switch lives in memory; it records every call the core makes.
+class RecordingMixer final : public platform::IMasterMixer {
+public:
+    // What the caller sets: whether the machine has a mixer with a mute control, and the
+    // switch's state before the saver starts.
+    bool present = true;
+    bool muted = false;
+    // What the core did, one entry per call: "Open", "Read", "Write 0", "Write 1", "Close".
+    std::vector<std::string> calls;
+    bool isOpen = false;
+
+    [[nodiscard]] bool Open() override;
+    [[nodiscard]] std::optional<bool> ReadMute() override;
+    [[nodiscard]] bool WriteMute(bool mute) override;
+    void Close() override;
+};
+
 // A message box shown by the core, as the headless host recorded it.
 struct RecordedMessage {
     std::string text;
@@ -50,7 +67,8 @@ class HeadlessHost final : public platform::IModule,
                            public platform::ILocale,
                            public platform::IFolders,
                            public platform::IClock,
-                           public platform::IDisplay {
+                           public platform::IDisplay,
+                           public platform::IMonitors {
 public:
     HeadlessHost();
     ~HeadlessHost() override;
@@ -69,12 +87,16 @@ public:
     // Planes × bits per pixel of the pretended screen. The core caches what it read first;
     // tests that change it call ResetScreenColorDepthCache (core/imaging/dib.h).
     int screenBitsPerPixel = 32;
+    // The monitors the pretended desktop enumerates, and its desktop window rectangle.
+    std::vector<Rect> monitors{Rect{0, 0, 640, 480}};
+    Rect desktopRect{0, 0, 640, 480};
 
     // What the core did.
     std::vector<RecordedMessage> messages;
     std::vector<std::uint32_t> sleeps;
 
     MemoryPreferenceStore preferences;
+    RecordingMixer mixer;
     posix::PosixFileSystem files;
     // Real sockets for the raw feed download. The headless host has no URL download service,
     // Internet client library or dial-up switch: those methods fail and are skipped.
@@ -101,6 +123,9 @@ public:
     void Sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
     // IDisplay
     [[nodiscard]] int ScreenBitsPerPixel() const override { return screenBitsPerPixel; }
+    // IMonitors
+    [[nodiscard]] std::vector<Rect> EnumerateMonitors() override { return monitors; }
+    [[nodiscard]] Rect DesktopRect() override { return desktopRect; }
 
 private:
     platform::Services m_previous;
