@@ -9,6 +9,7 @@
 #include "platform/module.h"
 #include "platform/preferences_store.h"
 #include "platform/shell.h"
+#include "platform/sound.h"
 
 namespace showsaver::platform {
 
@@ -25,6 +26,8 @@ struct Services {
     IDisplay* display = nullptr;
     // Device drawing and capture; null in hosts without a screen.
     IGraphicsDevice* graphics = nullptr;
+    // Memory sounds; null plays nothing.
+    ISound* sound = nullptr;
 };
 
 // The process-wide services of the running host.

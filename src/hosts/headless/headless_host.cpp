@@ -57,6 +57,7 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     services.folders = this;
     services.clock = this;
     services.display = this;
+    services.sound = this;
 }
 
 HeadlessHost::~HeadlessHost() {

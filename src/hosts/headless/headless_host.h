@@ -49,7 +49,8 @@ class HeadlessHost final : public platform::IModule,
                            public platform::ILocale,
                            public platform::IFolders,
                            public platform::IClock,
-                           public platform::IDisplay {
+                           public platform::IDisplay,
+                           public platform::ISound {
 public:
     HeadlessHost();
     ~HeadlessHost() override;
@@ -72,6 +73,8 @@ public:
     // What the core did.
     std::vector<RecordedMessage> messages;
     std::vector<std::uint32_t> sleeps;
+    // Every memory sound played, in order (the host itself stays silent).
+    std::vector<Bytes> playedSounds;
 
     MemoryPreferenceStore preferences;
     posix::PosixFileSystem files;
@@ -97,6 +100,10 @@ public:
     void Sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
     // IDisplay
     [[nodiscard]] int ScreenBitsPerPixel() const override { return screenBitsPerPixel; }
+    // ISound
+    void PlayMemorySound(std::span<const std::uint8_t> wav) override {
+        playedSounds.emplace_back(wav.begin(), wav.end());
+    }
 
 private:
     platform::Services m_previous;
