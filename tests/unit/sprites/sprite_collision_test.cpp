@@ -70,14 +70,14 @@ TEST_F(SpriteCollision, AnImmovableObstacleKeepsItsVelocityAndReflectsTheOther) 
 }
 
 TEST_F(SpriteCollision, ResultingSpeedsAreClampedTo500) {
-    // A small sprite (10 x 10, mass 100) at 100 meets a big one (30 x 30, mass 900) at -300:
-    // P = 10000 - 270000; uA' = (P + 900 x -400) / 1000 = -620, clamped to -500;
-    // uB' = (P - 100 x -400) / 1000 = -220.
-    auto a = Ball(10, 10, 100, 100, 100.0, 0.0);
-    auto b = Ball(30, 30, 115, 100, -300.0, 0.0);
+    // A small sprite (10 x 10, mass 100) at -100 is caught up by a big one (30 x 30, mass 900)
+    // at -400 from its right: P = -10000 - 360000; uA' = (P + 900 x -300) / 1000 = -640,
+    // clamped to -500; uB' = (P - 100 x -300) / 1000 = -340.
+    auto a = Ball(10, 10, 100, 100, -100.0, 0.0);
+    auto b = Ball(30, 30, 115, 100, -400.0, 0.0);
     a->Collide(*b, true);
     EXPECT_EQ(a->m_vx, -500.0);
-    EXPECT_DOUBLE_EQ(b->m_vx, -220.0);
+    EXPECT_DOUBLE_EQ(b->m_vx, -340.0);
 }
 
 TEST_F(SpriteCollision, SeparatingOrDistantSpritesAreLeftAlone) {
