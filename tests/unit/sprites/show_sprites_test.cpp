@@ -1,8 +1,7 @@
-#include "core/sprites/show_sprites.h"
-
 #include "core/base/random.h"
 #include "core/imaging/sprite_prepare.h"
 #include "core/package/show_document.h"
+#include "core/sprites/show_sprites.h"
 #include "hosts/headless/headless_host.h"
 
 #include <gtest/gtest.h>
@@ -260,10 +259,9 @@ TEST_F(ShowSprites, AStepRepaintsWhatMovedAndThenRunsTheCollisionPass) {
     EXPECT_EQ(box->m_x, 0) << "the news box is stepped by the news, not moved";
     EXPECT_EQ(a->m_x, 11);
     EXPECT_EQ(b->m_x, 18);
-    EXPECT_EQ(stage.dirty, (std::vector<Rect>{{10, 10, 20, 20},
-                                              {11, 10, 21, 20},
-                                              {19, 10, 29, 20},
-                                              {18, 10, 28, 20}}));
+    EXPECT_EQ(stage.dirty,
+              (std::vector<Rect>{
+                  {10, 10, 20, 20}, {11, 10, 21, 20}, {19, 10, 29, 20}, {18, 10, 28, 20}}));
     EXPECT_EQ(stage.repaints, 1);
     // Centres 16 and 23 after the move, radii 5 + 5, still approaching: the velocities are
     // exchanged for the next tick.
