@@ -23,7 +23,6 @@ constexpr int kVersionOpacity = 350;
 constexpr int kVersionMatte = 360;
 constexpr int kVersionRandom = 361;
 
-constexpr int kHiddenDelayRange = 500;
 constexpr int kStartBounceAngle = 90;
 
 // The key Blit gets for a keyed 8-bit sprite is this flag plus the transparent index; the

@@ -42,6 +42,9 @@ inline constexpr int EDGE_WRAP = 0;
 inline constexpr int EDGE_WRAP_PAUSE = 1;
 inline constexpr int EDGE_BOUNCE = 2;
 
+// A waiting sprite's delay and each tick's draw that may end the wait lie in 0 ... 499.
+inline constexpr int kHiddenDelayRange = 500;
+
 // Sound kinds.
 inline constexpr int SOUND_COLLISION = 1;
 inline constexpr int SOUND_HEDGE = 2;

@@ -11,7 +11,6 @@
 namespace showsaver {
 namespace {
 
-constexpr int kHiddenDelayRange = 500;
 constexpr int kTickMilliseconds = 50;
 // Phase durations are stored for the base rate 15; one phase lasts 3000 / rate milliseconds
 // when there are none.

@@ -3,36 +3,15 @@
 #include "core/package/show_document.h"
 #include "core/sprites/show_sprites.h"
 #include "hosts/headless/headless_host.h"
+#include "sprite_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace showsaver {
 namespace {
 
-class RecordingStage final : public ISpriteStage {
-public:
-    RecordingStage(int width, int height) : m_width(width), m_height(height) {}
-    [[nodiscard]] int ShowWidth() const override { return m_width; }
-    [[nodiscard]] int ShowHeight() const override { return m_height; }
-    void MarkDirty(const Rect& rect) override { dirty.push_back(rect); }
-    void RepaintDirtyRects() override { ++repaints; }
-    void ComposeAndPresentAll() override { ++fullRepaints; }
-    std::vector<Rect> dirty;
-    int repaints = 0;
-    int fullRepaints = 0;
-
-private:
-    int m_width;
-    int m_height;
-};
-
-void SetPixel32(CDibKTO& image, int x, int y, std::uint32_t value) {
-    std::uint8_t* p = image.PixelAddress(x, y);
-    ASSERT_NE(p, nullptr);
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
+using testing::RecordingStage;
+using testing::SetPixel32;
 
 // A designed sprite with an 8 x 6 24-bit picture (one phase) at design position (320, 240).
 std::shared_ptr<CAnimSprite> Designed() {
@@ -45,7 +24,7 @@ std::shared_ptr<CAnimSprite> Designed() {
     return sprite;
 }
 
-class ShowSprites : public testing::Test {
+class ShowSprites : public ::testing::Test {
 protected:
     headless::HeadlessHost m_host;
     CScreenSaverDoc m_document;

@@ -21,7 +21,7 @@ std::shared_ptr<CAnimSprite> Ball(int width, int height, int cx, int cy, double 
     return sprite;
 }
 
-class SpriteCollision : public testing::Test {
+class SpriteCollision : public ::testing::Test {
 protected:
     headless::HeadlessHost m_host;
 };

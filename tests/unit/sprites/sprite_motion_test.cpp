@@ -3,6 +3,7 @@
 #include "core/sprites/sprite.h"
 #include "core/sprites/sprite_list.h"
 #include "hosts/headless/headless_host.h"
+#include "sprite_test_support.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -10,23 +11,8 @@
 namespace showsaver {
 namespace {
 
-// A view of a chosen size that records what the sprites mark dirty.
-class RecordingStage final : public ISpriteStage {
-public:
-    RecordingStage(int width, int height) : m_width(width), m_height(height) {}
-    [[nodiscard]] int ShowWidth() const override { return m_width; }
-    [[nodiscard]] int ShowHeight() const override { return m_height; }
-    void MarkDirty(const Rect& rect) override { dirty.push_back(rect); }
-    void RepaintDirtyRects() override { ++repaints; }
-    void ComposeAndPresentAll() override { ++fullRepaints; }
-    std::vector<Rect> dirty;
-    int repaints = 0;
-    int fullRepaints = 0;
-
-private:
-    int m_width;
-    int m_height;
-};
+using testing::RecordingStage;
+using testing::SetPixel32;
 
 // A 32-bit live sprite of width x height per phase with its top-left corner at (x, y), which
 // moves on its own (no hidden wait) and whose phases stay out of the way unless a test sets
@@ -43,24 +29,25 @@ std::shared_ptr<CAnimSprite> MakeSprite(int width, int height, int x, int y, int
     return sprite;
 }
 
-// Writes a 32-bit pixel (0x00RRGGBB, little-endian) at (x, y) from the top.
-void SetPixel32(CDibKTO& image, int x, int y, std::uint32_t value) {
-    std::uint8_t* p = image.PixelAddress(x, y);
-    ASSERT_NE(p, nullptr);
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 EmbeddedBlock SoundBlock(std::uint8_t tag) {
     return {4, Bytes{'R', 'I', 'F', tag}};
 }
 
-class SpriteMotion : public testing::Test {
+class SpriteMotion : public ::testing::Test {
 protected:
     headless::HeadlessHost m_host;
     RecordingStage m_stage{640, 480};
 };
+
+// m_x after each of ticks moves.
+std::vector<int> XAfterTicks(CAnimSprite& sprite, const ISpriteStage& stage, std::size_t ticks) {
+    std::vector<int> xs;
+    for (std::size_t tick = 0; tick < ticks; ++tick) {
+        (void)sprite.Move(stage, true);
+        xs.push_back(sprite.m_x);
+    }
+    return xs;
+}
 
 struct AxisCase {
     const char* what;
@@ -86,12 +73,7 @@ TEST_F(SpriteMotion, LinearStepsAccumulateTwentiethsAndTruncateTowardZero) {
         sprite->m_motion = MOTION_LINEAR;
         sprite->m_edgeMode = EDGE_BOUNCE;
         sprite->m_vx = c.vx;
-        std::vector<int> xs;
-        for (std::size_t tick = 0; tick < c.expectedX.size(); ++tick) {
-            (void)sprite->Move(m_stage, true);
-            xs.push_back(sprite->m_x);
-        }
-        EXPECT_EQ(xs, c.expectedX) << c.what;
+        EXPECT_EQ(XAfterTicks(*sprite, m_stage, c.expectedX.size()), c.expectedX) << c.what;
         EXPECT_EQ(sprite->m_y, 100) << c.what;
     }
 }
@@ -139,12 +121,7 @@ TEST_F(SpriteMotion, WrappingWaitsUntilTheSpriteHasLeftTheView) {
         sprite->m_motion = MOTION_LINEAR;
         sprite->m_edgeMode = EDGE_WRAP;
         sprite->m_vx = c.vx;
-        std::vector<int> xs;
-        for (std::size_t tick = 0; tick < c.expectedX.size(); ++tick) {
-            (void)sprite->Move(m_stage, true);
-            xs.push_back(sprite->m_x);
-        }
-        EXPECT_EQ(xs, c.expectedX) << c.what;
+        EXPECT_EQ(XAfterTicks(*sprite, m_stage, c.expectedX.size()), c.expectedX) << c.what;
     }
 }
 
