@@ -13,6 +13,7 @@
 #include "platform/preferences_store.h"
 #include "platform/shell.h"
 #include "platform/sockets.h"
+#include "platform/sound.h"
 
 namespace showsaver::platform {
 
@@ -38,6 +39,8 @@ struct Services {
     IMonitors* monitors = nullptr;
     // The master output's mute switch; null on a machine without a mixer.
     IMasterMixer* mixer = nullptr;
+    // Memory sounds; null plays nothing.
+    ISound* sound = nullptr;
 };
 
 // The process-wide services of the running host.

@@ -86,10 +86,18 @@ void CDibKTO::Unlock() {
 }
 
 int CDibKTO::GetWidth() const {
-    return m_hDib ? DibWidth(m_hDib) : 0;
+    return ImageWidth();
 }
 
 int CDibKTO::GetHeight() const {
+    return ImageHeight();
+}
+
+int CDibKTO::ImageWidth() const {
+    return m_hDib ? DibWidth(m_hDib) : 0;
+}
+
+int CDibKTO::ImageHeight() const {
     return m_hDib ? DibHeight(m_hDib) : 0;
 }
 
@@ -114,7 +122,7 @@ std::size_t CDibKTO::BitsOffset() const {
 }
 
 int CDibKTO::GetStride() const {
-    return m_hDib ? static_cast<int>(StrideFor(GetWidth())) : 0;
+    return m_hDib ? static_cast<int>(StrideFor(ImageWidth())) : 0;
 }
 
 bool CDibKTO::Create(int width, int height) {
@@ -159,6 +167,18 @@ bool CDibKTO::SetDib(HDIB dib) {
     return static_cast<bool>(m_hDib);
 }
 
+bool CDibKTO::AdoptPrepared(HDIB block) {
+    Free();
+    // A prepared block is already in the layout of its depth; anything else (another depth, a
+    // table where none belongs, rows that don't fit) would send later accesses astray.
+    const auto format = DibCheckFormat(block.View());
+    if (format && !format->coreHeader && format->bitCount == m_nDepth &&
+        format->compression == kBiRgb && format->bitsOffset == BitsOffset()) {
+        m_hDib = std::move(block);
+    }
+    return static_cast<bool>(m_hDib);
+}
+
 bool CDibKTO::UsesPalette(const Palette* palette) const {
     return m_nDepth == 8 && palette != nullptr;
 }
@@ -176,8 +196,8 @@ void CDibKTO::Draw(platform::DeviceContext dc, int x, int y) {
 }
 
 std::uint8_t* CDibKTO::PixelAddress(int x, int y) {
-    const int width = GetWidth();
-    const int height = GetHeight();
+    const int width = ImageWidth();
+    const int height = ImageHeight();
     // Negative coordinates are refused too; callers keep them non-negative, but a stray one
     // must not reach memory before the rows.
     if (!m_hDib || x < 0 || y < 0 || x >= width || y >= height) {
@@ -230,10 +250,10 @@ void CDibKTO::Blit(CDibKTO& destination, int x, int y, int width, int height, in
 bool CDibKTO::BlitWith(BlitPath path, CDibKTO& destination, int x, int y, int width, int height,
                        int sourceX, int sourceY, int key, int opacity,
                        std::span<const std::uint8_t> mask, bool matte, ColorRef matteColor) {
-    const std::int64_t sourceWidth = GetWidth();
-    const std::int64_t sourceHeight = GetHeight();
-    const std::int64_t destinationWidth = destination.GetWidth();
-    const std::int64_t destinationHeight = destination.GetHeight();
+    const std::int64_t sourceWidth = ImageWidth();
+    const std::int64_t sourceHeight = ImageHeight();
+    const std::int64_t destinationWidth = destination.ImageWidth();
+    const std::int64_t destinationHeight = destination.ImageHeight();
     // The callers clip, but the compositor still refuses what would reach outside either
     // image, so that no rectangle can make it write out of bounds.
     const auto inside = [](std::int64_t start, std::int64_t length, std::int64_t limit) {

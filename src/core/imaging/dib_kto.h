@@ -63,6 +63,9 @@ public:
     // 256-entry table and a 40-byte header; deeper images keep its conversion to their format
     // (1, 4, 8 or 24-bit sources). False, with no block left, when it can't be used.
     bool SetDib(HDIB dib);
+    // Takes a block already in this image's layout (a prepared sprite picture) as it is. False,
+    // with no block left, for a block of another depth or layout.
+    bool AdoptPrepared(HDIB block);
 
     // True when the image is 8-bit and a palette is given.
     [[nodiscard]] virtual bool UsesPalette(const Palette* palette) const;
@@ -95,6 +98,10 @@ public:
     [[nodiscard]] std::uint8_t* GetBits();
 
 private:
+    // The block's own size. The pixel routines use these rather than the virtual ones, which
+    // sprites override with the size of one phase.
+    [[nodiscard]] int ImageWidth() const;
+    [[nodiscard]] int ImageHeight() const;
     // Bytes per pixel row for a width at the image's depth.
     [[nodiscard]] std::size_t StrideFor(int width) const;
     [[nodiscard]] std::size_t BitsOffset() const;

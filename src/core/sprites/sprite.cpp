@@ -2,9 +2,12 @@
 
 #include "core/base/random.h"
 #include "core/base/text.h"
+#include "core/imaging/sprite_prepare.h"
 #include "core/package/show_document.h"
 #include "core/saver/scratch_files.h"
 #include "platform/services.h"
+
+#include <algorithm>
 
 namespace showsaver {
 
@@ -20,7 +23,16 @@ constexpr int kVersionOpacity = 350;
 constexpr int kVersionMatte = 360;
 constexpr int kVersionRandom = 361;
 
-constexpr int kHiddenDelayRange = 500;
+constexpr int kStartBounceAngle = 90;
+
+// The key Blit gets for a keyed 8-bit sprite is this flag plus the transparent index; the
+// deeper formats use their transparent marker itself.
+constexpr int kKeyFlag8 = 0x01000000;
+
+// A size's share in percent, truncated, computed wide so that no stored percentage overflows.
+int PercentOf(int size, int percent) {
+    return static_cast<int>(static_cast<std::int64_t>(size) * percent / 100);
+}
 
 // Only embedded sounds play: the path of an external one is kept only when the file exists.
 void CheckSoundPath(std::string& path, const EmbeddedBlock& sound) {
@@ -144,6 +156,261 @@ void CPhasedSprite::Serialize(ArchiveReader& archive) {
 }
 
 CAnimSprite::CAnimSprite() : m_hiddenDelay(Random(kHiddenDelayRange)) {}
+
+CAnimSprite::CAnimSprite(int depth)
+    : CPhasedSprite(depth), m_hiddenDelay(Random(kHiddenDelayRange)) {}
+
+// The copy draws its hidden wait once, like every new sprite; the designed sprite's wait is
+// not taken over.
+CAnimSprite::CAnimSprite(const CAnimSprite& designed)
+    : CPhasedSprite(designed.GetDepth()), m_hiddenDelay(Random(kHiddenDelayRange)) {
+    CopyDesign(designed);
+    m_phaseCount = designed.m_phaseCount;
+    m_phase = designed.m_phase;
+    m_phaseRate = designed.m_phaseRate;
+    m_frameHeight = designed.m_frameHeight;
+    m_vx = designed.m_vx;
+    m_vy = designed.m_vy;
+    m_accX = designed.m_accX;
+    m_accY = designed.m_accY;
+    m_phaseTicks = designed.m_phaseTicks;
+    m_motion = designed.m_motion;
+    m_edgeMode = designed.m_edgeMode;
+    m_randomVelocity = designed.m_randomVelocity;
+    m_velocityRangeX = designed.m_velocityRangeX;
+    m_velocityRangeY = designed.m_velocityRangeY;
+    m_bounceAngle = kStartBounceAngle;
+    m_lastWave = 0.0;
+}
+
+std::shared_ptr<CAnimSprite> CAnimSprite::MakeLiveCopy(const CAnimSprite& designed) {
+    return std::shared_ptr<CAnimSprite>(new CAnimSprite(designed));
+}
+
+void CSprite::CopyDesign(const CSprite& designed) {
+    m_x = designed.m_x;
+    m_y = designed.m_y;
+    m_z = designed.m_z;
+    m_hotspotX = designed.m_hotspotX;
+    m_hotspotY = designed.m_hotspotY;
+    m_zoomX = designed.m_zoomX;
+    m_zoomY = designed.m_zoomY;
+    m_keyRed = designed.m_keyRed;
+    m_keyGreen = designed.m_keyGreen;
+    m_keyBlue = designed.m_keyBlue;
+    m_keyTolerance = designed.m_keyTolerance;
+    m_transparent = designed.m_transparent;
+    m_opacity = designed.m_opacity;
+    m_picture.Copy(designed.m_picture);
+    m_strPicturePath = designed.m_strPicturePath;
+    m_embedPicture = designed.m_embedPicture;
+    // The blocks own their bytes, so copying them copies the bytes.
+    m_pictureData = designed.m_pictureData;
+    m_collisionGroup = designed.m_collisionGroup;
+    m_reactsToCollision = designed.m_reactsToCollision;
+    m_strCollisionSound = designed.m_strCollisionSound;
+    m_collisionSound = designed.m_collisionSound;
+    m_strHedgeSound = designed.m_strHedgeSound;
+    m_hedgeSound = designed.m_hedgeSound;
+    m_strVedgeSound = designed.m_strVedgeSound;
+    m_vedgeSound = designed.m_vedgeSound;
+    m_phaseDurations = designed.m_phaseDurations;
+    m_matte = designed.m_matte;
+    m_matteColour = designed.m_matteColour;
+    m_scaleWithScreen = designed.m_scaleWithScreen;
+    m_randomStart = designed.m_randomStart;
+}
+
+int CSprite::GetLeft() const {
+    return m_x - PercentOf(GetWidth(), m_hotspotX);
+}
+
+int CSprite::GetTop() const {
+    return m_y - PercentOf(GetHeight(), m_hotspotY);
+}
+
+void CSprite::NotifyOwner(unsigned flags, const Rect& rect1, const Rect& rect2) {
+    if (m_pOwner != nullptr) {
+        m_pOwner->OnSpriteChanged(*this, flags, rect1, rect2);
+    }
+}
+
+void CSprite::SetPosition(int x, int y) {
+    const Rect before = GetRect();
+    m_x = x;
+    m_y = y;
+    NotifyOwner(CHANGE_MOVED, before, GetRect());
+}
+
+void CSprite::SetZ(int z) {
+    if (z != m_z) {
+        m_z = z;
+        NotifyOwner(CHANGE_ORDER, {});
+    }
+}
+
+bool CSprite::HitTest(int x, int y) {
+    if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) {
+        return false;
+    }
+    const int row = SourceTop() + y;
+    if (!m_pAlphaMask.empty()) {
+        if (m_matte != 0) {
+            return true;
+        }
+        // The mask runs bottom-up over the whole pixel block, one byte per pixel.
+        const auto index = static_cast<std::size_t>(CDibKTO::GetHeight() - 1 - row) *
+                               static_cast<std::size_t>(GetWidth()) +
+                           static_cast<std::size_t>(x);
+        return index < m_pAlphaMask.size() && m_pAlphaMask[index] > 128;
+    }
+    if (PixelAddress(x, row) == nullptr) {
+        return false;
+    }
+    const std::uint32_t pixel = GetPixel(x, row);
+    switch (GetDepth()) {
+    case 8:
+        return pixel != m_transparentIndex;
+    case 16:
+        return pixel != kSpriteKey16;
+    default:
+        return pixel != kSpriteKey32;
+    }
+}
+
+int CSprite::DrawKey() const {
+    return m_transparent != 0 ? kKeyFlag8 + m_transparentIndex : kNoKey;
+}
+
+void CSprite::DrawSprite(CDibKTO& target, const Rect& clip) {
+    const Rect r = Intersect(GetRect(), clip);
+    if (r.IsEmpty()) {
+        return;
+    }
+    Blit(target, r.left, r.top, r.Width(), r.Height(), r.left - GetLeft(),
+         SourceTop() + r.top - GetTop(), DrawKey(), m_opacity, m_pAlphaMask, m_matte != 0,
+         m_matteColour);
+}
+
+void CSprite::OnImageLoaded() {
+    m_transparentIndex = kSpriteKeyIndex;
+}
+
+void CSprite::PrepareImage(double scaleX, double scaleY, int phaseCount) {
+    m_transparentIndex = kSpriteKeyIndex;
+    int zoomX = m_zoomX;
+    int zoomY = m_zoomY;
+    if (m_scaleWithScreen != 0) {
+        // A factor of 1.0 leaves the zoom alone; 0.0 would make the sprite vanish.
+        if (scaleX != 1.0 && scaleX != 0.0) {
+            zoomX = static_cast<int>(zoomX * scaleX);
+        }
+        if (scaleY != 1.0 && scaleY != 0.0) {
+            zoomY = static_cast<int>(zoomY * scaleY);
+        }
+    }
+    if (m_picture.IsEmpty()) {
+        return;
+    }
+    SpritePreparation options;
+    options.keyColor = {static_cast<std::uint8_t>(m_keyRed), static_cast<std::uint8_t>(m_keyGreen),
+                        static_cast<std::uint8_t>(m_keyBlue)};
+    options.tolerance = m_keyTolerance;
+    options.keyEnabled = m_transparent != 0;
+    options.scaleX = zoomX;
+    options.scaleY = zoomY;
+    options.phaseCount = phaseCount;
+    options.maskWanted = true;
+    PreparedSprite prepared;
+    switch (GetDepth()) {
+    case 8:
+        prepared = PrepareSprite8(m_picture.GetDib(), options);
+        break;
+    case 16:
+        prepared = PrepareSprite16(m_picture.GetDib(), options);
+        break;
+    default:
+        prepared = PrepareSprite32(m_picture.GetDib(), options);
+        break;
+    }
+    // A picture that prepares to nothing leaves the sprite without pixels: it still moves, with
+    // an empty rectangle that meets nothing.
+    if (!AdoptPrepared(std::move(prepared.pixels))) {
+        m_pAlphaMask.clear();
+        return;
+    }
+    m_pAlphaMask = std::move(prepared.mask);
+}
+
+void CSprite::PlaySpriteSound(int kind) const {
+    const EmbeddedBlock* sound = nullptr;
+    switch (kind) {
+    case SOUND_COLLISION:
+        sound = &m_collisionSound;
+        break;
+    case SOUND_HEDGE:
+        sound = &m_hedgeSound;
+        break;
+    case SOUND_VEDGE:
+        sound = &m_vedgeSound;
+        break;
+    default:
+        return;
+    }
+    platform::ISound* player = platform::Host().sound;
+    if (sound->IsPresent() && player != nullptr) {
+        player->PlayMemorySound(sound->data);
+    }
+}
+
+Rect CPhasedSprite::GetRect() const {
+    const int left = GetLeft();
+    const int top = GetTop();
+    return {left, top, left + GetWidth(), top + m_frameHeight};
+}
+
+int CPhasedSprite::DrawKey() const {
+    if (m_transparent == 0) {
+        return kNoKey;
+    }
+    return GetDepth() == 8 ? kKeyFlag8 + m_transparentIndex : static_cast<int>(kSpriteKey32);
+}
+
+void CPhasedSprite::DrawSprite(CDibKTO& target, const Rect& clip) {
+    // The phase height follows the prepared pixels, which are zoomed.
+    if (m_phaseCount > 0) {
+        m_frameHeight = CDibKTO::GetHeight() / m_phaseCount;
+    }
+    CSprite::DrawSprite(target, clip);
+}
+
+void CPhasedSprite::OnImageLoaded() {
+    CSprite::OnImageLoaded();
+    m_frameHeight = m_picture.IsEmpty() ? 0 : m_picture.GetHeight();
+    m_phase = 0;
+    m_phaseCount = 1;
+}
+
+bool CPhasedSprite::SetPhase(int n) {
+    // A negative phase would point the source rows above the picture, so it is refused too.
+    if (n < 0 || n >= m_phaseCount || n == m_phase) {
+        return false;
+    }
+    m_phase = n;
+    NotifyOwner(CHANGE_REDRAW, GetRect());
+    return true;
+}
+
+bool CPhasedSprite::SetPhaseCount(int n) {
+    const int pictureHeight = m_picture.IsEmpty() ? 0 : m_picture.GetHeight();
+    if (n < 1 || pictureHeight / n < 1) {
+        return false;
+    }
+    m_phaseCount = n;
+    m_frameHeight = pictureHeight / n;
+    m_phase = 0;
+    return true;
+}
 
 void CAnimSprite::Serialize(ArchiveReader& archive) {
     CPhasedSprite::Serialize(archive);

@@ -2,10 +2,12 @@
 
 #include "core/base/geometry.h"
 #include "core/imaging/cdib.h"
+#include "core/imaging/dib_kto.h"
 #include "core/package/archive.h"
 #include "core/package/embedded_block.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,13 @@ namespace showsaver {
 
 class CScreenSaverDoc;
 class CSprite;
+class ISpriteStage;
 
 // What a sprite reports to its list when it changed.
 enum SpriteChange : unsigned {
-    CHANGE_MOVED = 0x1,  // rect1 is the old place, rect2 the new one
-    CHANGE_REDRAW = 0x2, // rect1 must be drawn again
-    CHANGE_ORDER = 0x4,  // the sprite moves to the tail of its list
+    CHANGE_ORDER = 0x1,  // the depth value changed: the sprite moves to the tail of its list
+    CHANGE_MOVED = 0x2,  // rect1 is the old place, rect2 the new one
+    CHANGE_REDRAW = 0x4, // rect1 must be drawn again
 };
 
 // The change listener a sprite list gives its sprites.
@@ -34,17 +37,62 @@ inline constexpr int MOTION_NONE = 0;
 inline constexpr int MOTION_LINEAR = 1;
 inline constexpr int MOTION_BOUNCE = 2;
 
+// Behaviours at the view's edges.
+inline constexpr int EDGE_WRAP = 0;
+inline constexpr int EDGE_WRAP_PAUSE = 1;
+inline constexpr int EDGE_BOUNCE = 2;
+
+// A waiting sprite's delay and each tick's draw that may end the wait lie in 0 ... 499.
+inline constexpr int kHiddenDelayRange = 500;
+
+// Sound kinds.
+inline constexpr int SOUND_COLLISION = 1;
+inline constexpr int SOUND_HEDGE = 2;
+inline constexpr int SOUND_VEDGE = 3;
+
 // The picture status a sprite loader leaves.
 inline constexpr int kPictureLoaded = 0;
 inline constexpr int kPictureNotFound = 1;
 
 // A picture that moves over the show's background. The designed sprites of a document are read
-// from the archive; the show makes live copies of them.
-class CSprite : public CObject {
+// from the archive; the show makes live copies of them. Its own pixel block (the CDibKTO base)
+// holds the picture converted to the display's format and zoomed; the decoded picture is kept
+// beside it in m_picture.
+class CSprite : public CDibKTO {
     SHOWSAVER_DECLARE_SERIAL(CSprite)
 
 public:
+    // The pixel depth follows the screen, as every image in the display's format does.
+    CSprite() = default;
+    // A chosen pixel depth (8, 16 or 32), for tests and the renderer.
+    explicit CSprite(int depth) : CDibKTO(depth) {}
+
     void Serialize(ArchiveReader& archive) override;
+
+    // Left and top edge of the sprite in view pixels: the hot spot position less the hot spot's
+    // share of the width and height (integer percentages, truncated).
+    [[nodiscard]] virtual int GetLeft() const;
+    [[nodiscard]] virtual int GetTop() const;
+    [[nodiscard]] virtual int GetZ() const { return m_z; }
+    // Moves the hot spot to (x, y) and reports the old and the new rectangle.
+    virtual void SetPosition(int x, int y);
+    // Stores a new depth value and reports the change of order; the same value does nothing.
+    virtual void SetZ(int z);
+    virtual void SetOwner(ISpriteOwner* owner) { m_pOwner = owner; }
+    // True when (x, y), relative to the sprite's top-left corner, lies on a pixel of it that is
+    // not transparent.
+    [[nodiscard]] virtual bool HitTest(int x, int y);
+    // Draws the sprite into target within clip.
+    virtual void DrawSprite(CDibKTO& target, const Rect& clip);
+    // Called when a new picture was decoded; the conversion sets the transparent index again.
+    virtual void OnImageLoaded();
+
+    // Converts the decoded picture into the sprite's own pixels, zoomed and in the display's
+    // format, with its alpha mask for 32-bit pictures.
+    void PrepareImage(double scaleX, double scaleY, int phaseCount);
+    // Plays the sound of the kind (SOUND_COLLISION, SOUND_HEDGE, SOUND_VEDGE) if the sprite
+    // holds one.
+    void PlaySpriteSound(int kind) const;
 
     // Decodes the picture (embedded bytes through a scratch file, else the path itself).
     [[nodiscard]] bool LoadPicture();
@@ -67,7 +115,7 @@ public:
     std::uint8_t m_transparentIndex = 255;
     ISpriteOwner* m_pOwner = nullptr;
     CDIB m_picture;
-    CScreenSaverDoc* m_pDocument = nullptr;
+    const CScreenSaverDoc* m_pDocument = nullptr;
     std::string m_strPicturePath;
     std::int32_t m_embedPicture = 1;
     EmbeddedBlock m_pictureData; // m_pictureSize and m_hPictureData
@@ -93,6 +141,16 @@ public:
     std::string m_label1;
     std::string m_label2;
     std::uint32_t m_pictureFileSize = 0;
+
+protected:
+    // Reports a change to the owner, when there is one.
+    void NotifyOwner(unsigned flags, const Rect& rect1, const Rect& rect2 = {});
+    // The first row of the shown picture within the pixel block, and the key Blit gets.
+    [[nodiscard]] virtual int SourceTop() const { return 0; }
+    [[nodiscard]] virtual int DrawKey() const;
+    // Copies the designed values a live sprite takes over (everything but the pixels, the
+    // mask, the owner, the document, the scratch file and the box state).
+    void CopyDesign(const CSprite& designed);
 };
 
 // A sprite whose picture is a vertical strip of equal-height phases.
@@ -100,12 +158,34 @@ class CPhasedSprite : public CSprite {
     SHOWSAVER_DECLARE_SERIAL(CPhasedSprite)
 
 public:
+    CPhasedSprite() = default;
+    explicit CPhasedSprite(int depth) : CSprite(depth) {}
+
     void Serialize(ArchiveReader& archive) override;
+
+    // One phase high.
+    [[nodiscard]] int GetHeight() const override { return m_frameHeight; }
+    // The phase's rectangle in view pixels, placed by the hot spot.
+    [[nodiscard]] Rect GetRect() const override;
+    void DrawSprite(CDibKTO& target, const Rect& clip) override;
+    void OnImageLoaded() override;
+
+    [[nodiscard]] virtual int GetPhaseCount() const { return m_phaseCount; }
+    [[nodiscard]] virtual int GetPhase() const { return m_phase; }
+    // Shows phase n and reports the rectangle for repainting; false (and nothing done) for a
+    // phase outside 0 ... count - 1 or the phase already shown.
+    virtual bool SetPhase(int n);
+    // Splits the decoded picture into n phases; false when n < 1 or a phase would have no row.
+    virtual bool SetPhaseCount(int n);
 
     std::int32_t m_frameHeight = 0;
     std::int32_t m_phaseCount = 1;
     std::int32_t m_phase = 0;
     std::int32_t m_phaseRate = 15;
+
+protected:
+    [[nodiscard]] int SourceTop() const override { return m_phase * m_frameHeight; }
+    [[nodiscard]] int DrawKey() const override;
 };
 
 // A phased sprite that moves: every sprite stored in a show document is one.
@@ -114,7 +194,19 @@ class CAnimSprite : public CPhasedSprite {
 
 public:
     CAnimSprite();
+    explicit CAnimSprite(int depth);
     void Serialize(ArchiveReader& archive) override;
+
+    // The live copy of a designed sprite: every designed value, deep copies of the picture,
+    // the embedded blocks and the phase durations, and a fresh bounce and hidden wait. Its
+    // pixel depth is the designed sprite's, which followed the same screen.
+    [[nodiscard]] static std::shared_ptr<CAnimSprite> MakeLiveCopy(const CAnimSprite& designed);
+
+    // Advances the sprite by one tick in a view of the stage's size; true when it must be
+    // repainted (the owner has then been told the old and new rectangles).
+    bool Move(const ISpriteStage& view, bool withSounds);
+    // The collision response between this sprite and other.
+    void Collide(CAnimSprite& other, bool withSounds);
 
     double m_vx = 0.0;
     double m_vy = 0.0;
@@ -131,6 +223,18 @@ public:
     std::int32_t m_randomVelocity = 0;
     std::int32_t m_velocityRangeX = 0;
     std::int32_t m_velocityRangeY = 0;
+
+private:
+    // The live copy; MakeLiveCopy is its only user.
+    CAnimSprite(const CAnimSprite& designed);
+
+    // The linear step of one axis; returns whether the sprite moved on it.
+    bool StepAxis(double& velocity, std::int32_t& accumulator, int start, int size, int limit,
+                  int sound, bool withSounds, int& newStart);
+    // The hop of a bouncing sprite; returns whether it moved.
+    bool StepBounce(int viewHeight, int height, bool withSounds, int& newTop);
+    // Whether the phase period ran out this tick (the phase then advanced).
+    bool StepPhase();
 };
 
 } // namespace showsaver

@@ -44,6 +44,9 @@ public:
     void Reinsert(const CSprite& sprite);
     // Destroys every sprite and empties the list.
     void DeleteAll();
+    // The collision pass: every pair of moving sprites that share a non-zero collision group,
+    // once each, in list order.
+    void CollideSprites();
 
     [[nodiscard]] std::size_t GetCount() const { return m_sprites.size(); }
     [[nodiscard]] const std::vector<std::shared_ptr<CSprite>>& Sprites() const { return m_sprites; }

@@ -83,6 +83,7 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     services.internet = nullptr;
     services.monitors = this;
     services.mixer = &mixer;
+    services.sound = this;
 }
 
 HeadlessHost::~HeadlessHost() {

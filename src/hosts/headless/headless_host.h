@@ -68,7 +68,8 @@ class HeadlessHost final : public platform::IModule,
                            public platform::IFolders,
                            public platform::IClock,
                            public platform::IDisplay,
-                           public platform::IMonitors {
+                           public platform::IMonitors,
+                           public platform::ISound {
 public:
     HeadlessHost();
     ~HeadlessHost() override;
@@ -94,6 +95,8 @@ public:
     // What the core did.
     std::vector<RecordedMessage> messages;
     std::vector<std::uint32_t> sleeps;
+    // Every memory sound played, in order (the host itself stays silent).
+    std::vector<Bytes> playedSounds;
 
     MemoryPreferenceStore preferences;
     RecordingMixer mixer;
@@ -126,6 +129,10 @@ public:
     // IMonitors
     [[nodiscard]] std::vector<Rect> EnumerateMonitors() override { return monitors; }
     [[nodiscard]] Rect DesktopRect() override { return desktopRect; }
+    // ISound
+    void PlayMemorySound(std::span<const std::uint8_t> wav) override {
+        playedSounds.emplace_back(wav.begin(), wav.end());
+    }
 
 private:
     platform::Services m_previous;
