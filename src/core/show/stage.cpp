@@ -154,9 +154,8 @@ void ShowStage::PresentPreview(platform::DeviceContext dc) {
         return;
     }
     const bool paletteScreen = m_screenBitsPerPixel <= 8 && !m_pStagePalette.empty();
-    HDIB scaled = paletteScreen
-                      ? StretchDib8(m_pFrame->GetDib(), client.Width(), client.Height())
-                      : ShrinkDib24(m_pFrame->GetDib(), client.Width(), client.Height());
+    HDIB scaled = paletteScreen ? StretchDib8(m_pFrame->GetDib(), client.Width(), client.Height())
+                                : ShrinkDib24(m_pFrame->GetDib(), client.Width(), client.Height());
     if (!scaled) {
         return;
     }
@@ -181,8 +180,7 @@ void ShowStage::RepaintDirtyRects() {
             for (std::size_t later = first + 1; later < m_dirtyRects.size(); ++later) {
                 if (Overlap(m_dirtyRects[first], m_dirtyRects[later])) {
                     m_dirtyRects[first] = Union(m_dirtyRects[first], m_dirtyRects[later]);
-                    m_dirtyRects.erase(m_dirtyRects.begin() +
-                                       static_cast<std::ptrdiff_t>(later));
+                    m_dirtyRects.erase(m_dirtyRects.begin() + static_cast<std::ptrdiff_t>(later));
                     merged = true;
                     break;
                 }

@@ -7,6 +7,7 @@
 #include "core/sprites/sprite_list.h"
 #include "platform/presenter.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -129,6 +130,10 @@ private:
     void PresentPreview(platform::DeviceContext dc);
     // The desktop as background, dimmed by the document's darkening; null when capturing fails.
     [[nodiscard]] HDIB CaptureDesktopBackground(int width, int height);
+    // A black 24-bit surface of width × height with each monitor's area, made for the monitor's
+    // size, pasted at the monitor's place in the show; areas that can't be made stay black.
+    [[nodiscard]] HDIB SpreadOverMonitors24(int width, int height,
+                                            const std::function<HDIB(const Rect&)>& makeArea) const;
     // The document's picture laid out by its fit; null for none.
     [[nodiscard]] HDIB BuildPictureBackground(const HDIB& picture, int width, int height);
 

@@ -7,6 +7,7 @@
 #include "platform/services.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace showsaver {
@@ -62,6 +63,22 @@ constexpr int kFitTile = 2;
 
 } // namespace
 
+HDIB ShowStage::SpreadOverMonitors24(int width, int height,
+                                     const std::function<HDIB(const Rect&)>& makeArea) const {
+    HDIB spread = DibCreate(width, height, 24);
+    if (!spread) {
+        return {};
+    }
+    const Rect& show = m_environment.showRect;
+    for (const Rect& monitor : m_environment.monitors) {
+        const HDIB area = makeArea(monitor);
+        if (area) {
+            (void)DibPaste(spread, area, monitor.left - show.left, monitor.top - show.top);
+        }
+    }
+    return spread;
+}
+
 void ShowStage::BuildBackground(int width, int height) {
     m_showWidth = width;
     m_showHeight = height;
@@ -94,23 +111,13 @@ HDIB ShowStage::CaptureDesktopBackground(int width, int height) {
     }
     const int brightness = CaptureBrightness(m_pDoc->m_captureDarkening);
     if (SpreadOverMonitors()) {
-        HDIB desktop = DibCreate(width, height, 24);
-        if (!desktop) {
-            return {};
-        }
-        const Rect& show = m_environment.showRect;
-        for (const Rect& monitor : m_environment.monitors) {
+        return SpreadOverMonitors24(width, height, [&](const Rect& monitor) {
             m_window.PumpMessages();
             const HDIB capture = graphics->CaptureScreenDib(monitor);
             // A monitor that can't be captured stays black.
-            const HDIB placed =
-                capture ? CenterDib24(capture, monitor.Width(), monitor.Height(), brightness)
-                        : HDIB();
-            if (placed) {
-                (void)DibPaste(desktop, placed, monitor.left - show.left, monitor.top - show.top);
-            }
-        }
-        return desktop;
+            return capture ? CenterDib24(capture, monitor.Width(), monitor.Height(), brightness)
+                           : HDIB();
+        });
     }
     m_window.PumpMessages();
     const HDIB capture = graphics->CaptureScreenDib(m_environment.primaryRect);
@@ -130,10 +137,10 @@ HDIB ShowStage::BuildBackgroundImage(int width, int height) {
     case kBackgroundGradient: {
         const bool horizontal = m_pDoc->m_gradientHorizontal != 0;
         const bool mirrored = m_pDoc->m_gradientMirrored != 0;
-        return eightBit ? GradientDib8(m_pDoc->m_gradientColour1, m_pDoc->m_gradientColour2,
-                                       width, height, horizontal, mirrored)
-                        : GradientDib24(m_pDoc->m_gradientColour1, m_pDoc->m_gradientColour2,
-                                        width, height, horizontal, mirrored);
+        return eightBit ? GradientDib8(m_pDoc->m_gradientColour1, m_pDoc->m_gradientColour2, width,
+                                       height, horizontal, mirrored)
+                        : GradientDib24(m_pDoc->m_gradientColour1, m_pDoc->m_gradientColour2, width,
+                                        height, horizontal, mirrored);
     }
     case kBackgroundSolid:
         return eightBit ? SolidDib8(m_pDoc->m_solidColour, width, height)
@@ -157,7 +164,6 @@ HDIB ShowStage::BuildBackgroundImage(int width, int height) {
 
 HDIB ShowStage::BuildPictureBackground(const HDIB& picture, int width, int height) {
     const bool eightBit = DepthClass() == 8;
-    const Rect& show = m_environment.showRect;
     switch (m_pDoc->m_pictureFit) {
     case kFitStretch:
         if (eightBit) {
@@ -168,18 +174,9 @@ HDIB ShowStage::BuildPictureBackground(const HDIB& picture, int width, int heigh
             return StretchDib8(picture, width, height);
         }
         if (SpreadOverMonitors()) {
-            HDIB spread = DibCreate(width, height, 24);
-            if (!spread) {
-                return {};
-            }
-            for (const Rect& monitor : m_environment.monitors) {
-                const HDIB scaled = StretchDib24(picture, monitor.Width(), monitor.Height());
-                if (scaled) {
-                    (void)DibPaste(spread, scaled, monitor.left - show.left,
-                                   monitor.top - show.top);
-                }
-            }
-            return spread;
+            return SpreadOverMonitors24(width, height, [&](const Rect& monitor) {
+                return StretchDib24(picture, monitor.Width(), monitor.Height());
+            });
         }
         return StretchDib24(picture, width, height);
     case kFitCenter:
@@ -187,18 +184,9 @@ HDIB ShowStage::BuildPictureBackground(const HDIB& picture, int width, int heigh
             return CenterDib8(picture, width, height, 100);
         }
         if (SpreadOverMonitors()) {
-            HDIB spread = DibCreate(width, height, 24);
-            if (!spread) {
-                return {};
-            }
-            for (const Rect& monitor : m_environment.monitors) {
-                const HDIB centred = CenterOnMonitor24(picture, monitor.Width(), monitor.Height());
-                if (centred) {
-                    (void)DibPaste(spread, centred, monitor.left - show.left,
-                                   monitor.top - show.top);
-                }
-            }
-            return spread;
+            return SpreadOverMonitors24(width, height, [&](const Rect& monitor) {
+                return CenterOnMonitor24(picture, monitor.Width(), monitor.Height());
+            });
         }
         return CenterDib24(picture, width, height, 100);
     case kFitTile:
