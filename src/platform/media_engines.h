@@ -50,8 +50,8 @@ public:
     virtual ~IMediaEngines() = default;
     // A new, not yet created window for the clip, by the file's kind; null (after telling the
     // user about a missing engine) when no engine plays it.
-    [[nodiscard]] virtual std::unique_ptr<IMediaWindow> CreateMediaWindow(
-        const std::string& path) = 0;
+    [[nodiscard]] virtual std::unique_ptr<IMediaWindow>
+    CreateMediaWindow(const std::string& path) = 0;
     // Starts music from a file; deletePrevious removes an earlier extracted music file first.
     virtual bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) = 0;
     // Starts music embedded in the document (written to a scratch file with the extension).

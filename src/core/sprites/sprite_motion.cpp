@@ -75,14 +75,14 @@ bool CAnimSprite::Move(const ISpriteStage& view, bool withSounds) {
 
     switch (m_motion) {
     case MOTION_LINEAR:
-        moved |= StepAxis(m_vx, m_accX, GetLeft(), width, viewWidth, SOUND_HEDGE, withSounds,
-                          newLeft);
-        moved |= StepAxis(m_vy, m_accY, GetTop(), height, viewHeight, SOUND_VEDGE, withSounds,
-                          newTop);
+        moved |=
+            StepAxis(m_vx, m_accX, GetLeft(), width, viewWidth, SOUND_HEDGE, withSounds, newLeft);
+        moved |=
+            StepAxis(m_vy, m_accY, GetTop(), height, viewHeight, SOUND_VEDGE, withSounds, newTop);
         break;
     case MOTION_BOUNCE:
-        moved |= StepAxis(m_vx, m_accX, GetLeft(), width, viewWidth, SOUND_HEDGE, withSounds,
-                          newLeft);
+        moved |=
+            StepAxis(m_vx, m_accX, GetLeft(), width, viewWidth, SOUND_HEDGE, withSounds, newLeft);
         moved |= StepBounce(viewHeight, height, withSounds, newTop);
         break;
     default:
