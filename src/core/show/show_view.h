@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/show/stage.h"
+#include "core/sprites/show_sprites.h"
+#include "platform/media_engines.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace showsaver {
+
+class CScreenSaverDoc;
+
+// The news box's part in the show's step, filled by the news reader when news are on.
+struct ShowNewsHooks {
+    // Steps the news box sprite at the head of the list while an item is shown.
+    NewsBoxStepper stepNewsBox;
+    // Moves the news box on after the sprites have moved (may replace the head sprite).
+    std::function<void()> advanceNews;
+};
+
+// The show on the saver window's stage: background and sprites, the intro clip in a window of
+// its own and the background music. The saver session calls its handlers; it owns no window.
+class ShowView : public ShowStage {
+public:
+    // A finished play-first clip stays on screen this long before its window goes.
+    static constexpr int kIntroEndWaitMs = 800;
+    // The same pause as a count of the show's 50 ms ticks.
+    static constexpr int kIntroEndWaitTicks = kIntroEndWaitMs / 50;
+
+    ShowView(platform::IPresenter& presenter, platform::IShowWindow& window,
+             platform::IMediaEngines& media, ShowEnvironment environment);
+    ~ShowView() override;
+
+    // Builds the background and the live sprites for the document at the show size, and
+    // prepares the intro clip (a scratch copy when the document embeds it).
+    void OpenShow(CScreenSaverDoc& document, int width, int height);
+    // Starts the intro clip, and the music unless the clip plays first.
+    void BeginShow();
+    // One tick of the running show: the clip, then (unless the clip holds the show) the
+    // sprites and the news box.
+    void StepShow();
+    // Presents the whole stage in the paint context.
+    void PaintShow(platform::DeviceContext dc = platform::DeviceContext::None);
+    bool RealizeShowPalette();
+    // Stops the music, destroys the clip window and frees the sprites and the stage.
+    void CloseShow();
+
+    void SetNewsHooks(ShowNewsHooks hooks) { m_news = std::move(hooks); }
+
+    [[nodiscard]] const std::string& IntroPath() const { return m_introPath; }
+    [[nodiscard]] bool DeletesIntroFile() const { return m_deleteIntroFile; }
+    [[nodiscard]] bool IntroStarted() const { return m_introStarted; }
+    [[nodiscard]] bool IntroFinished() const { return m_introFinished; }
+    [[nodiscard]] bool MusicStarted() const { return m_musicStarted; }
+    [[nodiscard]] const platform::IMediaWindow* IntroWindow() const { return m_pIntroWnd.get(); }
+
+private:
+    void StartIntro();
+    void StartMusic();
+    // Destroys the finished play-first clip and lets the rest of the show begin.
+    void EndIntro();
+    // Deletes the intro's scratch copy when it is ours and forgets the clip.
+    void ForgetIntroFile();
+
+    platform::IMediaEngines& m_media;
+    ShowNewsHooks m_news;
+    std::string m_introPath;
+    bool m_deleteIntroFile = false;
+    std::unique_ptr<platform::IMediaWindow> m_pIntroWnd;
+    bool m_introStarted = false;
+    bool m_introFinished = false;
+    bool m_musicStarted = false;
+    // Ticks left before a finished play-first clip is destroyed; 0 while none is ending.
+    int m_introEndTicks = 0;
+};
+
+} // namespace showsaver

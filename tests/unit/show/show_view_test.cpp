@@ -1,0 +1,289 @@
+#include "core/package/show_document.h"
+#include "core/saver/scratch_files.h"
+#include "core/show/show_view.h"
+#include "stage_doubles.h"
+#include "support/temp_folder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace showsaver {
+namespace {
+
+using testing::FakeShowWindow;
+using testing::RecordingPresenter;
+using testing::ScreenHost;
+
+// A clip window whose finished flag the test sets.
+struct ClipLog {
+    platform::MediaWindowSettings settings;
+    std::string createdPath;
+    int ticks = 0;
+    bool finished = false;
+    bool hasWindow = false;
+    bool destroyed = false;
+};
+
+class FakeClip final : public platform::IMediaWindow {
+public:
+    explicit FakeClip(ClipLog& log) : m_log(log) {}
+    void Configure(const platform::MediaWindowSettings& settings) override {
+        m_log.settings = settings;
+    }
+    bool Create(const std::string& path) override {
+        m_log.createdPath = path;
+        m_log.hasWindow = true;
+        return true;
+    }
+    void Tick() override { ++m_log.ticks; }
+    bool IsFinished() const override { return m_log.finished; }
+    bool HasWindow() const override { return m_log.hasWindow; }
+    void DestroyWindow() override {
+        m_log.hasWindow = false;
+        m_log.destroyed = true;
+    }
+
+private:
+    ClipLog& m_log;
+};
+
+class FakeMedia final : public platform::IMediaEngines {
+public:
+    bool haveEngine = true;
+    ClipLog clip;
+    std::vector<std::string> calls;
+
+    std::unique_ptr<platform::IMediaWindow> CreateMediaWindow(const std::string&) override {
+        return haveEngine ? std::make_unique<FakeClip>(clip) : nullptr;
+    }
+    bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) override {
+        calls.push_back("file " + path + (loop ? " loop" : "") + (deletePrevious ? " new" : ""));
+        return true;
+    }
+    bool StartEmbeddedMusic(ByteView data, bool loop, std::string_view extension) override {
+        calls.push_back("embedded " + std::to_string(data.size()) + (loop ? " loop " : " ") +
+                        std::string(extension));
+        return true;
+    }
+    void StopMusic() override { calls.emplace_back("stop"); }
+    [[nodiscard]] bool MusicStarted() const {
+        for (const std::string& call : calls) {
+            if (call.rfind("file", 0) == 0 || call.rfind("embedded", 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+class ShowViewTest : public ::testing::Test {
+protected:
+    ShowViewTest() : m_screen(32) {
+        TheScratchState().scratchFolder = m_folder.Slash();
+        m_document.m_backgroundType = kBackgroundSolid;
+        m_document.m_musicPath = "C:\\Music\\theme.mp3";
+        m_presenter.client = {0, 0, 64, 48};
+    }
+    ~ShowViewTest() override {
+        TheScratchState().scratchFolder.clear();
+        TheScratchState().introScratchPath.clear();
+    }
+
+    ShowView& Open(bool preview = false) {
+        ShowEnvironment environment;
+        environment.previewMode = preview;
+        environment.primaryRect = {0, 0, 1024, 768};
+        environment.showRect = environment.primaryRect;
+        environment.monitors = {environment.primaryRect};
+        m_view = std::make_unique<ShowView>(m_presenter, m_window, m_media, environment);
+        m_view->OpenShow(m_document, 64, 48);
+        return *m_view;
+    }
+
+    void Steps(int count) {
+        for (int i = 0; i < count; ++i) {
+            m_view->StepShow();
+        }
+    }
+
+    ScreenHost m_screen;
+    testing::TempFolder m_folder;
+    RecordingPresenter m_presenter;
+    FakeShowWindow m_window;
+    FakeMedia m_media;
+    CScreenSaverDoc m_document;
+    std::unique_ptr<ShowView> m_view;
+};
+
+TEST_F(ShowViewTest, ShowWithoutIntroStartsMusicAtOnceAndDrawsSpritesFromTheFirstStep) {
+    ShowView& view = Open();
+    EXPECT_NE(view.Frame(), nullptr);
+    EXPECT_EQ(m_window.cursorHides, 2);
+    EXPECT_EQ(m_window.captures, 1);
+    EXPECT_FALSE(view.SpritesVisible());
+
+    view.BeginShow();
+    EXPECT_EQ(m_media.calls,
+              (std::vector<std::string>{"stop", "file C:\\Music\\theme.mp3 loop new"}));
+    EXPECT_TRUE(view.MusicStarted());
+    // Music starts once only.
+    view.BeginShow();
+    EXPECT_EQ(m_media.calls.size(), 2u);
+
+    view.StepShow();
+    EXPECT_TRUE(view.SpritesVisible());
+}
+
+TEST_F(ShowViewTest, EmbeddedMusicIsHandedOverWithItsExtension) {
+    m_document.m_musicPath = "tune.MOD";
+    m_document.m_musicData = {3, Bytes{1, 2, 3}};
+    m_document.m_musicLoop = 0;
+    Open().BeginShow();
+    EXPECT_EQ(m_media.calls, (std::vector<std::string>{"stop", "embedded 3 mod"}));
+}
+
+TEST_F(ShowViewTest, MusicWithoutExtensionStopsOtherMusicAndStartsNothing) {
+    m_document.m_musicPath = "noise";
+    ShowView& view = Open();
+    view.BeginShow();
+    EXPECT_EQ(m_media.calls, (std::vector<std::string>{"stop"}));
+    EXPECT_TRUE(view.MusicStarted());
+}
+
+TEST_F(ShowViewTest, PlayFirstClipHoldsTheShowUntil800MsAfterItFinished) {
+    m_document.m_introMediaPath = "http://example.com/intro.avi";
+    m_document.m_introFirst = 1;
+    m_document.m_introCenterX = 100;
+    m_document.m_introScaleY = 50;
+    ShowView& view = Open();
+    view.BeginShow();
+
+    // An Internet address goes to the engine unchanged; the clip plays once.
+    EXPECT_EQ(m_media.clip.createdPath, "http://example.com/intro.avi");
+    EXPECT_FALSE(m_media.clip.settings.loop);
+    EXPECT_TRUE(m_media.clip.settings.embedded);
+    EXPECT_EQ(m_media.clip.settings.centerX, 100);
+    EXPECT_EQ(m_media.clip.settings.percentY, 50);
+    EXPECT_EQ(m_media.clip.settings.showWidth, 1024);
+    EXPECT_EQ(m_media.clip.settings.showHeight, 768);
+    EXPECT_TRUE(view.IntroStarted());
+    EXPECT_FALSE(m_media.MusicStarted());
+
+    Steps(5);
+    EXPECT_FALSE(view.SpritesVisible());
+    EXPECT_EQ(m_media.clip.ticks, 5);
+
+    // The tick that sees the clip finished starts the 16-tick pause (800 ms at 50 ms).
+    m_media.clip.finished = true;
+    Steps(16);
+    EXPECT_FALSE(m_media.clip.destroyed);
+    EXPECT_FALSE(view.SpritesVisible());
+    EXPECT_FALSE(m_media.MusicStarted());
+
+    view.StepShow();
+    EXPECT_TRUE(m_media.clip.destroyed);
+    EXPECT_EQ(view.IntroWindow(), nullptr);
+    EXPECT_TRUE(view.IntroPath().empty());
+    EXPECT_TRUE(m_media.MusicStarted());
+    EXPECT_TRUE(view.SpritesVisible());
+    EXPECT_EQ(m_media.clip.ticks, 21);
+
+    // From here the show runs; the clip is gone.
+    Steps(3);
+    EXPECT_EQ(m_media.clip.ticks, 21);
+}
+
+TEST_F(ShowViewTest, LoopingClipStartsWithMusicAndSpritesAndIsNeverDestroyed) {
+    m_document.m_introMediaPath = "intro.swf";
+    m_document.m_introFirst = 0;
+    ShowView& view = Open(true);
+    view.BeginShow();
+    EXPECT_TRUE(m_media.clip.settings.loop);
+    // The preview's reference screen is 640 × 480.
+    EXPECT_EQ(m_media.clip.settings.showWidth, 640);
+    EXPECT_EQ(m_media.clip.settings.showHeight, 480);
+    EXPECT_TRUE(m_media.MusicStarted());
+
+    m_media.clip.finished = true;
+    Steps(30);
+    EXPECT_TRUE(view.SpritesVisible());
+    EXPECT_FALSE(m_media.clip.destroyed);
+    EXPECT_EQ(m_media.clip.ticks, 30);
+    // The preview neither hides nor captures the pointer.
+    EXPECT_EQ(m_window.cursorHides, 0);
+    EXPECT_EQ(m_window.captures, 0);
+}
+
+TEST_F(ShowViewTest, EmbeddedClipPlaysFromAScratchCopyDeletedWhenItEnds) {
+    m_document.m_introMediaPath = "D:\\Shows\\Intro.FLC";
+    m_document.m_introMediaData = {4, Bytes{'F', 'L', 'I', 'C'}};
+    m_document.m_introFirst = 1;
+    ShowView& view = Open();
+
+    const std::string copy = view.IntroPath();
+    EXPECT_EQ(copy, m_folder.Slash() + "vrel0001.flc");
+    EXPECT_TRUE(view.DeletesIntroFile());
+    EXPECT_EQ(TheScratchState().introScratchPath, copy);
+    std::ifstream file(copy, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes, "FLIC");
+    file.close();
+
+    view.BeginShow();
+    EXPECT_EQ(m_media.clip.createdPath, copy);
+    m_media.clip.finished = true;
+    Steps(17);
+    EXPECT_TRUE(m_media.clip.destroyed);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+TEST_F(ShowViewTest, ClipWithoutEngineReleasesTheHoldAndStartsTheMusic) {
+    m_media.haveEngine = false;
+    m_document.m_introMediaPath = "intro.mov";
+    m_document.m_introMediaData = {2, Bytes{1, 2}};
+    m_document.m_introFirst = 1;
+    ShowView& view = Open();
+    const std::string copy = view.IntroPath();
+    ASSERT_TRUE(std::filesystem::exists(copy));
+
+    view.BeginShow();
+    EXPECT_FALSE(view.IntroStarted());
+    EXPECT_TRUE(view.IntroPath().empty());
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(m_media.MusicStarted());
+    view.StepShow();
+    EXPECT_TRUE(view.SpritesVisible());
+}
+
+TEST_F(ShowViewTest, ClosingStopsMusicDestroysTheClipAndFreesTheStage) {
+    m_document.m_introMediaPath = "intro.mpg";
+    m_document.m_introMediaData = {1, Bytes{7}};
+    m_document.m_introFirst = 1;
+    ShowView& view = Open();
+    const std::string copy = view.IntroPath();
+    view.BeginShow();
+    Steps(2);
+
+    view.CloseShow();
+    EXPECT_EQ(m_window.releases, 1);
+    EXPECT_EQ(m_media.calls.back(), "stop");
+    EXPECT_TRUE(m_media.clip.destroyed);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(view.Frame(), nullptr);
+    EXPECT_EQ(view.Background(), nullptr);
+    EXPECT_TRUE(view.StagePalette().empty());
+}
+
+TEST_F(ShowViewTest, PaintPresentsTheWholeStageInThePaintContext) {
+    ShowView& view = Open();
+    m_presenter.transfers.clear();
+    const int acquired = m_presenter.contextsAcquired;
+    view.PaintShow(platform::DeviceContext{3});
+    EXPECT_EQ(m_presenter.Destinations(), (std::vector<Rect>{{0, 0, 64, 48}}));
+    EXPECT_EQ(m_presenter.contextsAcquired, acquired);
+}
+
+} // namespace
+} // namespace showsaver
