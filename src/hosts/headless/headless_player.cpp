@@ -1,0 +1,87 @@
+#include "hosts/headless/headless_player.h"
+
+#include "core/imaging/dib.h"
+#include "core/package/package_header.h"
+#include "core/package/show_document.h"
+#include "core/saver/master_mute.h"
+#include "core/saver/monitor_table.h"
+#include "core/saver/preferences.h"
+#include "core/saver/saver_app.h"
+#include "core/saver/scratch_files.h"
+#include "core/show/builtin_background.h"
+
+namespace showsaver::headless {
+
+namespace {
+
+// The screen the window covers: the monitor in full screen, the 640 × 480 show in preview.
+[[nodiscard]] Rect WindowRect(const PlayerOptions& options) {
+    return options.preview ? Rect{0, 0, kPreviewShowWidth, kPreviewShowHeight}
+                           : Rect{0, 0, options.width, options.height};
+}
+
+} // namespace
+
+void ResetSaverState() {
+    FreePackageHeader();
+    TheApp() = SaverApp{};
+    ThePreferences() = Preferences{};
+    TheMonitorTable() = MonitorTable{};
+    TheMasterMute() = MasterMute{};
+    TheDocument().DeleteContents();
+    TheScratchState() = ScratchState{};
+    ResetScreenColorDepthCache();
+    ForgetBuiltinBackgroundPicture();
+}
+
+HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
+    : m_host(host), m_options(options),
+      m_screen(WindowRect(options).Width(), WindowRect(options).Height(), options.bitsPerPixel),
+      m_window(m_screen, WindowRect(options)), m_show(m_screen, m_screen, m_media),
+      m_session(m_window, m_window, m_show) {
+    m_host.modulePath = options.modulePath;
+    m_host.packageOffset = options.packageOffset;
+    m_host.screenBitsPerPixel = options.bitsPerPixel;
+    m_host.monitors = {Rect{0, 0, options.width, options.height}};
+    m_host.desktopRect = m_host.monitors.front();
+    m_host.nowSeconds = options.seed;
+    m_host.scratchCandidates = {platform::ScratchCandidate{options.scratchFolder, false}};
+    m_host.fallbackScratchFolder = options.scratchFolder;
+    const ByteView background = BuiltinBackgroundJpeg();
+    m_host.resources[{std::string(kBackgroundResourceType), std::string(kBackgroundResourceName)}] =
+        Bytes(background.begin(), background.end());
+    ResetSaverState();
+    m_screen.paint = [this] { (void)m_session.OnPaint(); };
+}
+
+HeadlessPlayer::~HeadlessPlayer() {
+    Destroy();
+    ResetSaverState();
+}
+
+bool HeadlessPlayer::Create() {
+    const std::size_t messagesBefore = m_host.messages.size();
+    StartUpSaver(m_window);
+    (void)m_session.OnCreate(m_options.preview);
+    m_created = true;
+    m_screen.PaintIfPending();
+    return m_host.messages.size() == messagesBefore;
+}
+
+void HeadlessPlayer::Tick() {
+    if (!m_created) {
+        return;
+    }
+    (void)m_session.OnTimer();
+    m_screen.PaintIfPending();
+}
+
+void HeadlessPlayer::Destroy() {
+    if (!m_created) {
+        return;
+    }
+    m_created = false;
+    (void)m_session.OnDestroy();
+}
+
+} // namespace showsaver::headless

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/saver/saver_session.h"
+#include "core/show/session_show_view.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_screen.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace showsaver::headless {
+
+// How a package is played without a display.
+struct PlayerOptions {
+    // The file holding the package, and where in it the package starts.
+    std::string modulePath;
+    std::uint64_t packageOffset = 0;
+    // The one monitor of the pretended desktop, and its colour depth (8, 16 or 32).
+    int width = 640;
+    int height = 480;
+    int bitsPerPixel = 32;
+    // The generator's seed (the clock's reading when the window is created).
+    std::uint32_t seed = 1;
+    // The live preview (640 × 480, no splash, muted) instead of the full-screen saver.
+    bool preview = false;
+    // The scratch folder the player expands its files into; it must exist.
+    std::string scratchFolder;
+};
+
+// The saver's whole life on the headless host: start-up, window creation, timer ticks and
+// destruction, with the window's paints run as the platform's message loop would run them. The
+// process-wide state of the saver is reset when the player is made, so one player runs at a time.
+class HeadlessPlayer {
+public:
+    // The host is borrowed: the player sets its module, monitors, depth, clock and resources.
+    HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options);
+    ~HeadlessPlayer();
+    HeadlessPlayer(const HeadlessPlayer&) = delete;
+    HeadlessPlayer& operator=(const HeadlessPlayer&) = delete;
+
+    // Start-up and window creation. False when the player told the user about a failure (an
+    // unreadable package or a document that does not load); the messages are in the host's.
+    [[nodiscard]] bool Create();
+    // One tick of the show timer, then the paint it left pending.
+    void Tick();
+    // Destroys the window (once; also done by the destructor).
+    void Destroy();
+
+    [[nodiscard]] HeadlessScreen& Screen() { return m_screen; }
+    [[nodiscard]] HeadlessSaverWindow& Window() { return m_window; }
+    [[nodiscard]] SilentMediaEngines& Media() { return m_media; }
+    [[nodiscard]] SaverSession& Session() { return m_session; }
+
+private:
+    HeadlessHost& m_host;
+    PlayerOptions m_options;
+    HeadlessScreen m_screen;
+    HeadlessSaverWindow m_window;
+    SilentMediaEngines m_media;
+    SessionShowView m_show;
+    SaverSession m_session;
+    bool m_created = false;
+};
+
+// Resets the saver's process-wide state (application, package header, preferences, monitors,
+// mute, document, scratch folder) to what a new process starts with.
+void ResetSaverState();
+
+} // namespace showsaver::headless

@@ -1,0 +1,265 @@
+#include "hosts/headless/headless_screen.h"
+
+#include "core/imaging/display_palette.h"
+
+#include <png.h>
+
+namespace showsaver::headless {
+
+namespace {
+
+// The one context the headless window hands out; its value means nothing.
+constexpr platform::DeviceContext kWindowContext{1};
+
+[[nodiscard]] std::uint8_t Expand5(unsigned value) {
+    // Five bits widened to eight, repeating the top bits so that 31 becomes 255.
+    return static_cast<std::uint8_t>((value << 3) | (value >> 2));
+}
+
+} // namespace
+
+HeadlessScreen::HeadlessScreen(int width, int height, int bitsPerPixel)
+    : m_width(width > 0 ? width : 0), m_height(height > 0 ? height : 0),
+      m_bitsPerPixel(bitsPerPixel),
+      m_pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4, 0) {}
+
+std::uint64_t HeadlessScreen::Hash() const {
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const std::uint8_t byte : m_pixels) {
+        hash = (hash ^ byte) * 0x100000001B3ULL;
+    }
+    return hash;
+}
+
+bool HeadlessScreen::WritePng(const std::string& path) const {
+    if (m_width == 0 || m_height == 0) {
+        return false;
+    }
+    Bytes rgb;
+    rgb.reserve(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 3);
+    for (std::size_t at = 0; at < m_pixels.size(); at += 4) {
+        rgb.push_back(m_pixels[at + 2]);
+        rgb.push_back(m_pixels[at + 1]);
+        rgb.push_back(m_pixels[at]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(m_width);
+    image.height = static_cast<png_uint_32>(m_height);
+    image.format = PNG_FORMAT_RGB;
+    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
+    png_image_free(&image);
+    return ok != 0;
+}
+
+platform::DeviceContext HeadlessScreen::AcquireWindowContext() {
+    return kWindowContext;
+}
+
+int HeadlessScreen::RealizePalette(platform::DeviceContext, const Palette& palette) {
+    if (palette == m_realized) {
+        return 0;
+    }
+    m_realized = palette;
+    // Only a palette screen has a system palette that realising can change.
+    return m_bitsPerPixel <= 8 ? static_cast<int>(palette.size()) : 0;
+}
+
+PaletteEntry HeadlessScreen::IndexColor(std::uint16_t index) const {
+    if (index < m_realized.size()) {
+        return m_realized[index];
+    }
+    return DisplayPaletteEntry(index & 0xFF);
+}
+
+void HeadlessScreen::Put(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
+        return;
+    }
+    std::uint8_t* pixel = &m_pixels[(static_cast<std::size_t>(y) * m_width + x) * 4];
+    pixel[0] = blue;
+    pixel[1] = green;
+    pixel[2] = red;
+    pixel[3] = 0;
+}
+
+void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
+                                       const platform::FrameTransfer& transfer) {
+    const ByteView info = transfer.info;
+    if (info.size() < kInfoHeaderSize) {
+        return;
+    }
+    const std::int32_t frameWidth = static_cast<std::int32_t>(LoadLE32(info.data() + 4));
+    const std::int32_t frameHeight = static_cast<std::int32_t>(LoadLE32(info.data() + 8));
+    const std::uint16_t bitCount = LoadLE16(info.data() + 14);
+    if (frameWidth <= 0 || frameHeight <= 0 ||
+        (bitCount != 8 && bitCount != 16 && bitCount != 32)) {
+        return;
+    }
+    const std::uint64_t stride = DibStride(frameWidth, bitCount);
+    const Rect& destination = transfer.destination;
+    presented.push_back(destination);
+    const int rows = destination.Height();
+    const int columns = destination.Width();
+    for (int row = 0; row < rows; ++row) {
+        // The source is bottom-up: the destination's last row is the source's first.
+        const std::int64_t sourceRow = transfer.sourceRow + (rows - 1 - row);
+        if (sourceRow < 0 || sourceRow >= frameHeight) {
+            continue;
+        }
+        const std::uint64_t rowStart = static_cast<std::uint64_t>(sourceRow) * stride;
+        for (int column = 0; column < columns; ++column) {
+            const std::int64_t sourceX = transfer.sourceX + column;
+            if (sourceX < 0 || sourceX >= frameWidth) {
+                continue;
+            }
+            const std::uint64_t at = rowStart + static_cast<std::uint64_t>(sourceX) * bitCount / 8;
+            if (at + bitCount / 8 > transfer.bits.size()) {
+                continue;
+            }
+            const std::uint8_t* pixel = transfer.bits.data() + at;
+            const int x = destination.left + column;
+            const int y = destination.top + row;
+            if (bitCount == 32) {
+                Put(x, y, pixel[2], pixel[1], pixel[0]);
+            } else if (bitCount == 16) {
+                const unsigned value = LoadLE16(pixel);
+                Put(x, y, Expand5((value >> 10) & 0x1F), Expand5((value >> 5) & 0x1F),
+                    Expand5(value & 0x1F));
+            } else if (transfer.colors == platform::DibColors::PaletteIndexes) {
+                const std::size_t entry = kInfoHeaderSize + std::size_t{pixel[0]} * 2;
+                if (entry + 2 <= info.size()) {
+                    const PaletteEntry color = IndexColor(LoadLE16(info.data() + entry));
+                    Put(x, y, color.red, color.green, color.blue);
+                }
+            } else {
+                const std::size_t entry = kInfoHeaderSize + std::size_t{pixel[0]} * 4;
+                if (entry + 4 <= info.size()) {
+                    Put(x, y, info[entry + 2], info[entry + 1], info[entry]);
+                }
+            }
+        }
+    }
+}
+
+void HeadlessScreen::DrawScaledFrame(platform::DeviceContext dc, const HDIB& picture,
+                                     const Palette* palette) {
+    if (palette != nullptr) {
+        (void)RealizePalette(dc, *palette);
+    }
+    const int width = DibWidth(picture);
+    const int height = DibHeight(picture) < 0 ? -DibHeight(picture) : DibHeight(picture);
+    presented.push_back(ClientRect());
+    for (int y = 0; y < height && y < m_height; ++y) {
+        for (int x = 0; x < width && x < m_width; ++x) {
+            const RgbColor color = DibGetPixelColor(picture, x, y);
+            Put(x, y, color.red, color.green, color.blue);
+        }
+    }
+}
+
+void HeadlessScreen::InvalidateWindow() {
+    calls.emplace_back("InvalidateWindow");
+    paintPending = true;
+}
+
+void HeadlessScreen::ShowAndUpdate() {
+    calls.emplace_back("ShowAndUpdate");
+    PaintIfPending();
+}
+
+void HeadlessScreen::PumpMessages() {
+    calls.emplace_back("PumpMessages");
+    PaintIfPending();
+}
+
+void HeadlessScreen::PaintIfPending() {
+    if (paintPending) {
+        paintPending = false;
+        if (paint) {
+            paint();
+        }
+    }
+}
+
+long HeadlessSaverWindow::DefaultCreate() {
+    calls.emplace_back("DefaultCreate");
+    return 0;
+}
+
+void HeadlessSaverWindow::Place(const Rect& screenRect) {
+    calls.emplace_back("Place");
+    m_screenRect = screenRect;
+}
+
+void HeadlessSaverWindow::InvalidateAndUpdate() {
+    calls.emplace_back("InvalidateAndUpdate");
+    m_screen.paintPending = true;
+    m_screen.PaintIfPending();
+}
+
+bool HeadlessSaverWindow::StartTimer(std::uint32_t periodMs) {
+    calls.push_back("StartTimer " + std::to_string(periodMs));
+    timerRunning = true;
+    return true;
+}
+
+void HeadlessSaverWindow::KillTimer() {
+    calls.emplace_back("KillTimer");
+    timerRunning = false;
+}
+
+void HeadlessSaverWindow::PaintStretched(const HDIB& picture, const Rect& source) {
+    calls.emplace_back("PaintStretched");
+    // The fixed preview: the source rectangle (inclusive) stretched over the whole screen by
+    // picking the nearest source pixel.
+    const int sourceWidth = source.Width() + 1;
+    const int sourceHeight = source.Height() + 1;
+    if (sourceWidth <= 0 || sourceHeight <= 0 || !picture) {
+        return;
+    }
+    const int width = m_screen.Width();
+    const int height = m_screen.Height();
+    HDIB scaled = DibCreate(width, height, 24);
+    if (!scaled) {
+        return;
+    }
+    std::uint8_t* bits = DibBits(scaled);
+    const std::uint64_t stride = DibStride(width, 24);
+    for (int y = 0; y < height; ++y) {
+        const int sourceY = source.top + y * sourceHeight / height;
+        // The scaled picture is bottom-up.
+        std::uint8_t* row = bits + static_cast<std::uint64_t>(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const RgbColor color =
+                DibGetPixelColor(picture, source.left + x * sourceWidth / width, sourceY);
+            row[x * 3] = color.blue;
+            row[x * 3 + 1] = color.green;
+            row[x * 3 + 2] = color.red;
+        }
+    }
+    m_screen.DrawScaledFrame(m_screen.AcquireWindowContext(), scaled, nullptr);
+}
+
+void HeadlessSaverWindow::PostQuit(int code) {
+    calls.push_back("PostQuit " + std::to_string(code));
+    exitCode = code;
+}
+
+std::unique_ptr<platform::IMediaWindow>
+SilentMediaEngines::CreateMediaWindow(const std::string& path) {
+    requests.push_back("CreateMediaWindow " + path);
+    return nullptr;
+}
+
+bool SilentMediaEngines::StartMusicFile(const std::string& path, bool, bool) {
+    requests.push_back("StartMusicFile " + path);
+    return false;
+}
+
+bool SilentMediaEngines::StartEmbeddedMusic(ByteView, bool, std::string_view extension) {
+    requests.push_back("StartEmbeddedMusic " + std::string(extension));
+    return false;
+}
+
+} // namespace showsaver::headless

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/base/bytes.h"
+#include "core/base/geometry.h"
+#include "core/saver/saver_window.h"
+#include "platform/media_engines.h"
+#include "platform/presenter.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace showsaver::headless {
+
+// The saver window's client area without a display: a "screen" of 32-bit BGRX pixels (top-down,
+// blue first, fourth byte 0) that keeps whatever was presented into it. Nothing is ever drawn
+// except through a presented rectangle, so a repaint the show forgot leaves stale pixels, as a
+// real screen would. Everything else the show asks of its window is recorded.
+class HeadlessScreen final : public platform::IPresenter, public platform::IShowWindow {
+public:
+    // A black screen of width × height at 8, 16 or 32 bits per pixel.
+    HeadlessScreen(int width, int height, int bitsPerPixel);
+
+    [[nodiscard]] int Width() const { return m_width; }
+    [[nodiscard]] int Height() const { return m_height; }
+    [[nodiscard]] int BitsPerPixel() const { return m_bitsPerPixel; }
+    // The screen's pixels, width × height × 4 bytes, top row first.
+    [[nodiscard]] const Bytes& Pixels() const { return m_pixels; }
+    // The 64-bit FNV-1a hash of Pixels().
+    [[nodiscard]] std::uint64_t Hash() const;
+    // Writes the screen as an 8-bit RGB PNG file; false when it can't be written.
+    [[nodiscard]] bool WritePng(const std::string& path) const;
+
+    // Every rectangle presented, in order, in client coordinates.
+    std::vector<Rect> presented;
+    // The window operations other than drawing, one entry per call ("HideCursor", ...).
+    std::vector<std::string> calls;
+    // Paints the window at once (the host's WM_PAINT); set by whoever runs the session.
+    std::function<void()> paint;
+    // The window was invalidated and waits for its next paint.
+    bool paintPending = false;
+
+    // IPresenter
+    [[nodiscard]] platform::DeviceContext AcquireWindowContext() override;
+    void ReleaseWindowContext(platform::DeviceContext) override {}
+    [[nodiscard]] Rect ClientRect() override { return Rect{0, 0, m_width, m_height}; }
+    [[nodiscard]] Rect ClipBox(platform::DeviceContext) override { return ClientRect(); }
+    int RealizePalette(platform::DeviceContext dc, const Palette& palette) override;
+    void TransferFrameRect(platform::DeviceContext dc,
+                           const platform::FrameTransfer& transfer) override;
+    void DrawScaledFrame(platform::DeviceContext dc, const HDIB& picture,
+                         const Palette* palette) override;
+    void InvalidateWindow() override;
+
+    // IShowWindow
+    void HideCursor() override { calls.emplace_back("HideCursor"); }
+    void CaptureMouse() override { calls.emplace_back("CaptureMouse"); }
+    void ReleaseMouse() override { calls.emplace_back("ReleaseMouse"); }
+    void ShowAndUpdate() override;
+    void FocusAndActivate() override { calls.emplace_back("FocusAndActivate"); }
+    void MakeActive() override { calls.emplace_back("MakeActive"); }
+    void PumpMessages() override;
+
+    // Paints now when the window waits for a paint (the message loop's next turn).
+    void PaintIfPending();
+
+private:
+    void Put(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    // The colour of palette index on this screen: the realised palette's entry, or the display
+    // palette's before any was realised.
+    [[nodiscard]] PaletteEntry IndexColor(std::uint16_t index) const;
+
+    int m_width;
+    int m_height;
+    int m_bitsPerPixel;
+    Bytes m_pixels;
+    Palette m_realized;
+};
+
+// The saver window and the desktop around it, without a display: fixed screen rectangle and
+// pointer, every call recorded, paints forwarded to the screen.
+class HeadlessSaverWindow final : public ISaverWindow, public ISaverDesktop {
+public:
+    explicit HeadlessSaverWindow(HeadlessScreen& screen, Rect screenRect)
+        : m_screen(screen), m_screenRect(screenRect) {}
+
+    // Every call, in order ("StartTimer 50", "CreateSplash", ...).
+    std::vector<std::string> calls;
+    Point cursor{0, 0};
+    bool active = true;
+    bool timerRunning = false;
+    int exitCode = -1;
+
+    // ISaverWindow
+    [[nodiscard]] long DefaultCreate() override;
+    [[nodiscard]] bool IsActive() override { return active; }
+    void MakeActive() override { calls.emplace_back("MakeActive"); }
+    [[nodiscard]] Rect ScreenRect() override { return m_screenRect; }
+    void Place(const Rect& screenRect) override;
+    void InvalidateAndUpdate() override;
+    [[nodiscard]] bool StartTimer(std::uint32_t periodMs) override;
+    void KillTimer() override;
+    void HideCursor() override { calls.emplace_back("HideCursor"); }
+    void CreateBlankWindow(const Rect&) override { calls.emplace_back("CreateBlankWindow"); }
+    void DestroyBlankWindows() override { calls.emplace_back("DestroyBlankWindows"); }
+    void CreateSplash() override { calls.emplace_back("CreateSplash"); }
+    void DestroySplash() override { calls.emplace_back("DestroySplash"); }
+    void PaintStretched(const HDIB& picture, const Rect& source) override;
+    void PostQuit(int code) override;
+
+    // ISaverDesktop
+    [[nodiscard]] Point CursorPos() override { return cursor; }
+    void SetCursorPos(Point position) override { cursor = position; }
+    [[nodiscard]] bool SupportsVisualStyles() override { return false; }
+    [[nodiscard]] DesktopMetrics Metrics() override { return {}; }
+    [[nodiscard]] bool CreateUiFont(int, std::string_view, int, int, bool) override { return true; }
+    void DeleteUiFonts() override {}
+
+private:
+    HeadlessScreen& m_screen;
+    Rect m_screenRect;
+};
+
+// Media engines that create no clip window and play no music, recording what was asked:
+// "CreateMediaWindow PATH", "StartMusicFile PATH", "StartEmbeddedMusic EXT", "StopMusic".
+class SilentMediaEngines final : public platform::IMediaEngines {
+public:
+    std::vector<std::string> requests;
+
+    [[nodiscard]] std::unique_ptr<platform::IMediaWindow>
+    CreateMediaWindow(const std::string& path) override;
+    bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) override;
+    bool StartEmbeddedMusic(ByteView data, bool loop, std::string_view extension) override;
+    void StopMusic() override { requests.emplace_back("StopMusic"); }
+};
+
+} // namespace showsaver::headless

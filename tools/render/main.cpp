@@ -1,0 +1,164 @@
+// showsaver-render: plays a package on the headless host, tick by tick, and writes what the
+// screen shows as PNG files.
+#include "hosts/headless/headless_player.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace showsaver::render {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private scratch folder for one run, removed when the run ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "showsaver-render-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            m_path = pattern + "/";
+        }
+    }
+    ~ScratchFolder() {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            fs::remove_all(m_path, ignored);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    [[nodiscard]] const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// "WxH" as two positive sides; false when the text is not such a size.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    int w = 0;
+    int h = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+        w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+std::string FrameName(std::uint32_t tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04u.png", tick);
+    return name;
+}
+
+std::string Hex(std::uint64_t value) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+int Run(int argc, char** argv) {
+    CLI::App app{"Plays a screen-saver package without a display and writes its frames as PNG."};
+    std::string package;
+    std::string size = "640x480";
+    int depth = 32;
+    std::uint32_t ticks = 200;
+    std::uint32_t every = 20;
+    std::uint32_t seed = 1;
+    std::uint64_t offset = 0;
+    bool preview = false;
+    std::string outDir = "out/render";
+    app.add_option("PACKAGE", package, "the package file (or a player with its package)")
+        ->required();
+    app.add_option("--size", size, "the screen's size, WxH")->capture_default_str();
+    app.add_option("--depth", depth, "the screen's bits per pixel")
+        ->check(CLI::IsMember({8, 16, 32}))
+        ->capture_default_str();
+    app.add_option("--ticks", ticks, "50 ms timer ticks to run, the splash included")
+        ->capture_default_str();
+    app.add_option("--every", every, "write the screen every K ticks")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--seed", seed, "the random generator's seed")->capture_default_str();
+    app.add_option("--offset", offset, "where the package starts in the file")
+        ->capture_default_str();
+    app.add_flag("--preview", preview, "play the 640x480 live preview instead of full screen");
+    app.add_option("--out", outDir, "the folder the frames go to")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    headless::PlayerOptions options;
+    if (!ParseSize(size, options.width, options.height)) {
+        std::cerr << "error: --size wants WxH, got " << size << "\n";
+        return 2;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(package, error)) {
+        std::cerr << "error: can't read the package " << package << "\n";
+        return 1;
+    }
+    fs::create_directories(outDir, error);
+    if (error) {
+        std::cerr << "error: can't make the folder " << outDir << "\n";
+        return 1;
+    }
+    ScratchFolder scratch;
+    if (scratch.Path().empty()) {
+        std::cerr << "error: can't make a scratch folder\n";
+        return 1;
+    }
+    options.modulePath = fs::absolute(package).string();
+    options.packageOffset = offset;
+    options.bitsPerPixel = depth;
+    options.seed = seed;
+    options.preview = preview;
+    options.scratchFolder = scratch.Path();
+
+    headless::HeadlessHost host;
+    headless::HeadlessPlayer player(host, options);
+    const bool created = player.Create();
+    for (const headless::RecordedMessage& message : host.messages) {
+        std::cerr << message.text << "\n";
+    }
+    if (!created) {
+        return 1;
+    }
+
+    std::uint32_t written = 0;
+    for (std::uint32_t tick = 1; tick <= ticks; ++tick) {
+        player.Tick();
+        if (tick % every != 0) {
+            continue;
+        }
+        const std::string path = (fs::path(outDir) / FrameName(tick)).string();
+        if (!player.Screen().WritePng(path)) {
+            std::cerr << "error: can't write " << path << "\n";
+            return 1;
+        }
+        ++written;
+        std::cout << path << "  tick " << tick << "  hash " << Hex(player.Screen().Hash())
+                  << "  presented " << player.Screen().presented.size() << "\n";
+    }
+    const std::size_t presented = player.Screen().presented.size();
+    player.Destroy();
+    std::cout << written << " frames of " << player.Screen().Width() << "x"
+              << player.Screen().Height() << " at " << depth << " bits, " << ticks << " ticks, "
+              << presented << " rectangles presented, sounds " << host.playedSounds.size()
+              << ", written to " << outDir << "\n";
+    return 0;
+}
+
+} // namespace
+
+} // namespace showsaver::render
+
+int main(int argc, char** argv) {
+    return showsaver::render::Run(argc, argv);
+}
