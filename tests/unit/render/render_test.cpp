@@ -1,0 +1,165 @@
+#include "authoring/document_writer.h"
+#include "authoring/package_writer.h"
+#include "core/package/show_document.h"
+#include "hosts/headless/headless_player.h"
+#include "support/picture_writers.h"
+#include "support/temp_folder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <png.h>
+#include <string>
+#include <vector>
+
+namespace showsaver {
+namespace {
+
+namespace fs = std::filesystem;
+using authoring::DocumentSpec;
+using authoring::SpriteSpec;
+
+// A square PNG sprite picture: a disc of one colour on the magenta key colour, so only the
+// disc is drawn.
+Bytes KeyedDisc(int side, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    testing::PngPicture picture;
+    picture.width = static_cast<std::uint32_t>(side);
+    picture.height = static_cast<std::uint32_t>(side);
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    const int centre2 = side - 1; // twice the centre, so odd and even sides stay symmetric
+    for (int y = 0; y < side; ++y) {
+        Bytes row;
+        for (int x = 0; x < side; ++x) {
+            const int dx = 2 * x - centre2;
+            const int dy = 2 * y - centre2;
+            const bool inside = dx * dx + dy * dy <= side * side;
+            row.push_back(inside ? red : 255);
+            row.push_back(inside ? green : 0);
+            row.push_back(inside ? blue : 255);
+        }
+        picture.rows.push_back(row);
+    }
+    return testing::WritePng(picture);
+}
+
+SpriteSpec KeyedSprite(Bytes picture, std::int32_t x, std::int32_t y, std::int32_t vx,
+                       std::int32_t vy) {
+    SpriteSpec sprite;
+    sprite.picturePath = "disc.png";
+    sprite.picture = std::move(picture);
+    sprite.keyRed = 255;
+    sprite.keyGreen = 0;
+    sprite.keyBlue = 255;
+    sprite.transparent = 1;
+    sprite.x = x;
+    sprite.y = y;
+    sprite.vx = vx;
+    sprite.vy = vy;
+    sprite.motion = 1;   // linear
+    sprite.edgeMode = 2; // bounce
+    return sprite;
+}
+
+// The golden show: a vertical blue-to-orange gradient and two keyed discs moving in straight
+// lines towards each other, without a splash.
+Bytes GradientAndTwoDiscsPackage() {
+    DocumentSpec document;
+    document.backgroundType = kBackgroundGradient;
+    document.gradientColour1 = 0x602010; // 0x00BBGGRR
+    document.gradientColour2 = 0x1080F0;
+    document.sprites.push_back(KeyedSprite(KeyedDisc(24, 230, 40, 40), 100, 200, 200, 60));
+    document.sprites.push_back(KeyedSprite(KeyedDisc(16, 40, 220, 90), 500, 260, -160, -100));
+    authoring::PackageContents contents;
+    contents.saverName = "Golden Discs";
+    contents.noSplash = 1;
+    contents.document = authoring::WriteDocument(document);
+    return authoring::BuildPackage(contents);
+}
+
+// The frames a package shows on a 320 × 240 screen at 32 bits with seed 7, every 4 ticks.
+struct GoldenFrame {
+    std::uint32_t tick;
+    std::uint64_t hash;
+};
+
+// Regenerate with SHOWSAVER_REGENERATE_GOLDEN=1 (the test then prints the new table and is
+// skipped); only after looking at the frames it writes.
+constexpr GoldenFrame kGradientAndTwoDiscs[] = {
+    {4, 0xFDAB34E0C30690ADULL},
+    {8, 0xCA3DA258AC5A51B5ULL},
+    {12, 0xA27FBC8C0AE22715ULL},
+};
+
+std::string Hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llXULL", static_cast<unsigned long long>(value));
+    return text;
+}
+
+TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFrames) {
+    testing::TempFolder folder;
+    const std::string packagePath = (folder.Path() / "golden.pkg").string();
+    ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, GradientAndTwoDiscsPackage()));
+    fs::create_directory(folder.Path() / "scratch");
+
+    headless::PlayerOptions options;
+    options.modulePath = packagePath;
+    options.width = 320;
+    options.height = 240;
+    options.bitsPerPixel = 32;
+    options.seed = 7;
+    options.scratchFolder = folder.Slash() + "scratch/";
+
+    headless::HeadlessHost host;
+    headless::HeadlessPlayer player(host, options);
+    ASSERT_TRUE(player.Create());
+
+    const bool regenerate = std::getenv("SHOWSAVER_REGENERATE_GOLDEN") != nullptr;
+    const fs::path actualFolder = fs::current_path() / "golden-actual";
+    std::string table;
+    std::uint32_t tick = 0;
+    for (const GoldenFrame& golden : kGradientAndTwoDiscs) {
+        while (tick < golden.tick) {
+            player.Tick();
+            ++tick;
+        }
+        const std::uint64_t hash = player.Screen().Hash();
+        table += "    {" + std::to_string(tick) + ", " + Hex(hash) + "},\n";
+        if (!regenerate && hash != golden.hash) {
+            fs::create_directories(actualFolder);
+            const fs::path png =
+                actualFolder / ("gradient-two-discs-" + std::to_string(tick) + ".png");
+            EXPECT_TRUE(player.Screen().WritePng(png.string()));
+            ADD_FAILURE() << "tick " << tick << " shows " << Hex(hash) << ", expected "
+                          << Hex(golden.hash) << "; the frame is in " << png;
+        }
+    }
+    player.Destroy();
+    if (regenerate) {
+        std::printf("kGradientAndTwoDiscs:\n%s", table.c_str());
+        GTEST_SKIP() << "golden hashes printed, not checked";
+    }
+}
+
+TEST(RenderCommand, ABrokenPackageExitsNonZeroWithThePlayersMessage) {
+    testing::TempFolder folder;
+    const fs::path package = folder.Path() / "broken.pkg";
+    ASSERT_TRUE(authoring::WriteBytesToFile(package.string(), AsBytes("not a package at all")));
+    const fs::path errors = folder.Path() / "errors.txt";
+    const std::string command = std::string("\"") + SHOWSAVER_RENDER_PATH + "\" \"" +
+                                package.string() + "\" --ticks 2 --every 1 --out \"" +
+                                (folder.Path() / "frames").string() + "\" >/dev/null 2>\"" +
+                                errors.string() + "\"";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Unable to load Screen Saver extended data. Aborting."), std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(folder.Path() / "frames" / "frame-0001.png"));
+}
+
+} // namespace
+} // namespace showsaver
