@@ -79,18 +79,42 @@ Bytes GradientAndTwoDiscsPackage() {
     return authoring::BuildPackage(contents);
 }
 
-// The frames a package shows on a 320 × 240 screen at 32 bits with seed 7, every 4 ticks.
+// One recorded frame: the screen's hash after that many ticks.
 struct GoldenFrame {
     std::uint32_t tick;
     std::uint64_t hash;
 };
 
+// One way of playing the golden show: 320 × 240 at a depth (or the 640 × 480 preview), seed 7.
+struct GoldenRun {
+    const char* name;
+    int bitsPerPixel;
+    bool preview;
+    GoldenFrame frames[3];
+};
+
 // Regenerate with SHOWSAVER_REGENERATE_GOLDEN=1 (the test then prints the new table and is
-// skipped); only after looking at the frames it writes.
-constexpr GoldenFrame kGradientAndTwoDiscs[] = {
-    {4, 0xFDAB34E0C30690ADULL},
-    {8, 0xCA3DA258AC5A51B5ULL},
-    {12, 0xA27FBC8C0AE22715ULL},
+// skipped), and only after looking at the frames a failing run writes.
+constexpr GoldenRun kGradientAndTwoDiscs[] = {
+    {"32-bit",
+     32,
+     false,
+     {{4, 0xFDAB34E0C30690ADULL}, {8, 0xCA3DA258AC5A51B5ULL}, {12, 0xA27FBC8C0AE22715ULL}}},
+    {"16-bit",
+     16,
+     false,
+     {{4, 0x97DC31B0E8724D99ULL}, {8, 0x51A8D2A5DE424D65ULL}, {12, 0x886F2F567F9CA5E9ULL}}},
+    // These frames show magenta fringes at the red disc's corners: on the 8-bit screen the
+    // dithered sprite picture no longer matches its key colour there. They are recorded as
+    // they are so that any change shows; mending the fringes means regenerating this row.
+    {"8-bit",
+     8,
+     false,
+     {{4, 0x324D852E7B90FC11ULL}, {8, 0x1773988C5862BFF6ULL}, {12, 0x1D2DEA45E5F3E450ULL}}},
+    {"preview",
+     32,
+     true,
+     {{4, 0xDA783347649C2D21ULL}, {8, 0x71037EB40B8B436DULL}, {12, 0xBB85C2A6F7ACE6FDULL}}},
 };
 
 std::string Hex(std::uint64_t value) {
@@ -99,45 +123,50 @@ std::string Hex(std::uint64_t value) {
     return text;
 }
 
-TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFrames) {
+TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFramesAtEveryDepth) {
     testing::TempFolder folder;
     const std::string packagePath = (folder.Path() / "golden.pkg").string();
     ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, GradientAndTwoDiscsPackage()));
     fs::create_directory(folder.Path() / "scratch");
-
-    headless::PlayerOptions options;
-    options.modulePath = packagePath;
-    options.width = 320;
-    options.height = 240;
-    options.bitsPerPixel = 32;
-    options.seed = 7;
-    options.scratchFolder = folder.Slash() + "scratch/";
-
-    headless::HeadlessHost host;
-    headless::HeadlessPlayer player(host, options);
-    ASSERT_TRUE(player.Create());
-
     const bool regenerate = std::getenv("SHOWSAVER_REGENERATE_GOLDEN") != nullptr;
     const fs::path actualFolder = fs::current_path() / "golden-actual";
     std::string table;
-    std::uint32_t tick = 0;
-    for (const GoldenFrame& golden : kGradientAndTwoDiscs) {
-        while (tick < golden.tick) {
-            player.Tick();
-            ++tick;
+
+    for (const GoldenRun& run : kGradientAndTwoDiscs) {
+        SCOPED_TRACE(run.name);
+        headless::PlayerOptions options;
+        options.modulePath = packagePath;
+        options.width = 320;
+        options.height = 240;
+        options.bitsPerPixel = run.bitsPerPixel;
+        options.preview = run.preview;
+        options.seed = 7;
+        options.scratchFolder = folder.Slash() + "scratch/";
+
+        headless::HeadlessHost host;
+        headless::HeadlessPlayer player(host, options);
+        ASSERT_TRUE(player.Create());
+        table += std::string("    ") + run.name + ":";
+        std::uint32_t tick = 0;
+        for (const GoldenFrame& golden : run.frames) {
+            while (tick < golden.tick) {
+                player.Tick();
+                ++tick;
+            }
+            const std::uint64_t hash = player.Screen().Hash();
+            table += " {" + std::to_string(tick) + ", " + Hex(hash) + "}";
+            if (!regenerate && hash != golden.hash) {
+                fs::create_directories(actualFolder);
+                const fs::path png = actualFolder / ("gradient-two-discs-" + std::string(run.name) +
+                                                     "-" + std::to_string(tick) + ".png");
+                EXPECT_TRUE(player.Screen().WritePng(png.string()));
+                ADD_FAILURE() << "tick " << tick << " shows " << Hex(hash) << ", expected "
+                              << Hex(golden.hash) << "; the frame is in " << png;
+            }
         }
-        const std::uint64_t hash = player.Screen().Hash();
-        table += "    {" + std::to_string(tick) + ", " + Hex(hash) + "},\n";
-        if (!regenerate && hash != golden.hash) {
-            fs::create_directories(actualFolder);
-            const fs::path png =
-                actualFolder / ("gradient-two-discs-" + std::to_string(tick) + ".png");
-            EXPECT_TRUE(player.Screen().WritePng(png.string()));
-            ADD_FAILURE() << "tick " << tick << " shows " << Hex(hash) << ", expected "
-                          << Hex(golden.hash) << "; the frame is in " << png;
-        }
+        table += "\n";
+        player.Destroy();
     }
-    player.Destroy();
     if (regenerate) {
         std::printf("kGradientAndTwoDiscs:\n%s", table.c_str());
         GTEST_SKIP() << "golden hashes printed, not checked";
