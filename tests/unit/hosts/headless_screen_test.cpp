@@ -26,19 +26,26 @@ std::uint32_t ScreenRgb(const HeadlessScreen& screen, int x, int y) {
     return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
 }
 
+// Presents a frame of the given header and rows at the destination, source at the frame's
+// bottom-left corner.
+void Present(HeadlessScreen& screen, const Bytes& info, const Bytes& bits, const Rect& destination,
+             platform::DibColors colors = platform::DibColors::Rgb, int sourceRow = 0) {
+    platform::FrameTransfer transfer;
+    transfer.destination = destination;
+    transfer.sourceRow = sourceRow;
+    transfer.info = info;
+    transfer.bits = bits;
+    transfer.colors = colors;
+    screen.TransferFrameRect(screen.AcquireWindowContext(), transfer);
+}
+
 TEST(HeadlessScreen, APresentedRectangleLandsTopDownAndTheRestKeepsItsStalePixels) {
     // A 2 × 2 32-bit frame stored bottom-up: the bottom row is red, green; the top row blue,
     // white.
     const Bytes info = InfoHeader(2, 2, 32);
     const Bytes bits = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
     HeadlessScreen screen(4, 4, 32);
-    platform::FrameTransfer transfer;
-    transfer.destination = Rect{1, 1, 3, 3};
-    transfer.sourceX = 0;
-    transfer.sourceRow = 0;
-    transfer.info = info;
-    transfer.bits = bits;
-    screen.TransferFrameRect(screen.AcquireWindowContext(), transfer);
+    Present(screen, info, bits, Rect{1, 1, 3, 3});
 
     EXPECT_EQ(ScreenRgb(screen, 1, 1), 0x0000FFu); // top row of the frame: blue, white
     EXPECT_EQ(ScreenRgb(screen, 2, 1), 0xFFFFFFu);
@@ -69,11 +76,7 @@ TEST(HeadlessScreen, SixteenBitFramesExpandEachFiveBitChannelToEightBits) {
         AppendLE16(bits, c.pixel);
         bits.resize(4, 0); // rows are padded to four bytes
         HeadlessScreen screen(1, 1, 16);
-        platform::FrameTransfer transfer;
-        transfer.destination = Rect{0, 0, 1, 1};
-        transfer.info = info;
-        transfer.bits = bits;
-        screen.TransferFrameRect(screen.AcquireWindowContext(), transfer);
+        Present(screen, info, bits, Rect{0, 0, 1, 1});
         EXPECT_EQ(ScreenRgb(screen, 0, 0), c.rgb);
     }
 }
@@ -88,11 +91,7 @@ TEST(HeadlessScreen, EightBitFramesTakeTheirColoursFromTheTableOrTheRealisedPale
         rgbInfo.insert(rgbInfo.end(), {static_cast<std::uint8_t>(index * 10), 0x22, 0x11, 0});
     }
     HeadlessScreen tableScreen(1, 1, 8);
-    platform::FrameTransfer transfer;
-    transfer.destination = Rect{0, 0, 1, 1};
-    transfer.info = rgbInfo;
-    transfer.bits = bits;
-    tableScreen.TransferFrameRect(tableScreen.AcquireWindowContext(), transfer);
+    Present(tableScreen, rgbInfo, bits, Rect{0, 0, 1, 1});
     EXPECT_EQ(ScreenRgb(tableScreen, 0, 0), 0x112214u);
 
     // Palette indexes: entry 2 names index 2 of the palette realised before.
@@ -106,9 +105,7 @@ TEST(HeadlessScreen, EightBitFramesTakeTheirColoursFromTheTableOrTheRealisedPale
     EXPECT_EQ(paletteScreen.RealizePalette(paletteScreen.AcquireWindowContext(), palette), 256);
     // Realising the same palette again changes nothing.
     EXPECT_EQ(paletteScreen.RealizePalette(paletteScreen.AcquireWindowContext(), palette), 0);
-    transfer.info = indexInfo;
-    transfer.colors = platform::DibColors::PaletteIndexes;
-    paletteScreen.TransferFrameRect(paletteScreen.AcquireWindowContext(), transfer);
+    Present(paletteScreen, indexInfo, bits, Rect{0, 0, 1, 1}, platform::DibColors::PaletteIndexes);
     EXPECT_EQ(ScreenRgb(paletteScreen, 0, 0), 0xABCDEFu);
 }
 
@@ -116,13 +113,8 @@ TEST(HeadlessScreen, ATransferReachingOutsideTheFrameOrTheScreenCopiesOnlyWhatIs
     const Bytes info = InfoHeader(1, 1, 32);
     const Bytes bits = {0x33, 0x22, 0x11, 0};
     HeadlessScreen screen(2, 2, 32);
-    platform::FrameTransfer transfer;
     // Three columns and rows from a 1 × 1 frame, reaching past the screen's right and bottom.
-    transfer.destination = Rect{1, 1, 4, 4};
-    transfer.sourceRow = -2;
-    transfer.info = info;
-    transfer.bits = bits;
-    screen.TransferFrameRect(screen.AcquireWindowContext(), transfer);
+    Present(screen, info, bits, Rect{1, 1, 4, 4}, platform::DibColors::Rgb, -2);
     EXPECT_EQ(ScreenRgb(screen, 1, 1), 0x112233u);
     EXPECT_EQ(ScreenRgb(screen, 0, 0), 0u);
     EXPECT_EQ(ScreenRgb(screen, 1, 0), 0u);

@@ -13,6 +13,7 @@
 #include "core/saver/scratch_files.h"
 #include "core/saver/show_interface.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_player.h"
 #include "support/temp_folder.h"
 
 #include <algorithm>
@@ -153,12 +154,7 @@ protected:
         TheScratchState() = ScratchState{};
     }
     static void Reset() {
-        FreePackageHeader();
-        TheApp() = SaverApp{};
-        ThePreferences() = Preferences{};
-        TheMonitorTable() = MonitorTable{};
-        TheMasterMute() = MasterMute{};
-        TheDocument().DeleteContents();
+        headless::ResetSaverState();
         SetLanguageIndex(1);
         SetPictureFileDecoder(nullptr);
     }
