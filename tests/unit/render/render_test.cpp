@@ -4,6 +4,7 @@
 #include "hosts/headless/headless_player.h"
 #include "support/picture_writers.h"
 #include "support/temp_folder.h"
+#include "support/tiny_pe.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -386,6 +387,88 @@ TEST(RenderCommand, ABrokenPackageExitsNonZeroWithThePlayersMessage) {
     EXPECT_NE(text.find("Unable to load Screen Saver extended data. Aborting."), std::string::npos)
         << text;
     EXPECT_FALSE(fs::exists(folder.Path() / "frames" / "frame-0001.png"));
+}
+
+// A command's exit status and everything it printed.
+struct CommandResult {
+    int status = 0;
+    std::string output;
+};
+
+CommandResult RunCommand(const std::string& command, const fs::path& outputFile) {
+    CommandResult result;
+    result.status = std::system((command + " >\"" + outputFile.string() + "\" 2>&1").c_str());
+    std::ifstream in(outputFile);
+    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
+
+// A tiny executable with its sections ending at 0x600 and the golden show appended at 0x1000,
+// zeros between, as showsaver-pack writes a player.
+Bytes PlayerWithGoldenShow() {
+    const Bytes player = testing::WriteTinyPe(testing::TwoSectionPe());
+    testing::TempFolder folder;
+    const std::string path = (folder.Path() / "player.scr").string();
+    const Bytes package = GradientAndTwoDiscsPackage();
+    EXPECT_TRUE(authoring::WritePlayerWithPackage(player, 0x1000, package, path));
+    return authoring::ReadFileBytes(path).value_or(Bytes{});
+}
+
+struct FileCommandCase {
+    const char* name;
+    std::function<Bytes()> file;
+    const char* arguments; // after the file's path
+    bool succeeds;
+    const char* printed; // a text the command prints
+};
+
+const FileCommandCase kFileCommandCases[] = {
+    // The package is found behind the player's sections and their zero padding.
+    {"render a player", PlayerWithGoldenShow, "--ticks 1 --every 1", true, "tick 1"},
+    {"inspect a player", PlayerWithGoldenShow, "", true, "at offset 4096"},
+    // The right offset given by hand is taken as it is.
+    {"render a player at a given offset", PlayerWithGoldenShow, "--ticks 1 --every 1 --offset 4096",
+     true, "tick 1"},
+    // A wrong offset given by hand is not searched from: the player's message says the package
+    // can't be read.
+    {"render a player at a wrong offset", PlayerWithGoldenShow, "--ticks 1 --every 1 --offset 0",
+     false, "Unable to load Screen Saver extended data. Aborting."},
+    // A bare package starts at 0 for both tools.
+    {"render a bare package", GradientAndTwoDiscsPackage, "--ticks 1 --every 1", true, "tick 1"},
+    {"inspect a bare package", GradientAndTwoDiscsPackage, "", true, "at offset 0"},
+    // An executable whose section runs past the end of the file is refused with the reason.
+    {"render a cut-off executable",
+     [] {
+         Bytes player = testing::WriteTinyPe(testing::TwoSectionPe());
+         player.resize(0x500);
+         return player;
+     },
+     "--ticks 1 --every 1", false, "a section of the executable ends past the end of the file"},
+    {"inspect a cut-off executable",
+     [] {
+         Bytes player = testing::WriteTinyPe(testing::TwoSectionPe());
+         player.resize(0x500);
+         return player;
+     },
+     "", false, "a section of the executable ends past the end of the file"},
+};
+
+TEST(PackageCommands, FindThePackageInAPlayerFileOrTakeTheGivenOffset) {
+    for (const FileCommandCase& c : kFileCommandCases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const fs::path file = folder.Path() / "input.scr";
+        ASSERT_TRUE(authoring::WriteBytesToFile(file.string(), c.file()));
+        const bool inspect = std::string(c.name).starts_with("inspect");
+        const std::string command =
+            inspect ? std::string("\"") + SHOWSAVER_PACK_PATH + "\" inspect \"" + file.string() +
+                          "\" " + c.arguments
+                    : std::string("\"") + SHOWSAVER_RENDER_PATH + "\" \"" + file.string() + "\" " +
+                          c.arguments + " --out \"" + (folder.Path() / "frames").string() + "\"";
+        const CommandResult result = RunCommand(command, folder.Path() / "output.txt");
+        EXPECT_EQ(result.status == 0, c.succeeds) << result.output;
+        EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
+    }
 }
 
 } // namespace
