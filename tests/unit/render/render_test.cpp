@@ -471,5 +471,38 @@ TEST(PackageCommands, FindThePackageInAPlayerFileOrTakeTheGivenOffset) {
     }
 }
 
+// The example show from examples/demo, built as scripts/demo builds it (its assets made beside a
+// copy of its description), plays its 3-second splash and its first second at every depth.
+TEST(RenderCommand, TheExampleShowPlaysAtEveryDepth) {
+    testing::TempFolder folder;
+    const fs::path example = fs::path(SHOWSAVER_SOURCE_DIR) / "examples" / "demo";
+    fs::copy_file(example / "show.toml", folder.Path() / "show.toml");
+    const fs::path output = folder.Path() / "output.txt";
+    const CommandResult assets = RunCommand("\"" + (example / "make-assets").string() + "\" \"" +
+                                                (folder.Path() / "assets").string() + "\"",
+                                            output);
+    ASSERT_EQ(assets.status, 0) << assets.output;
+    const fs::path package = folder.Path() / "demo.pkg";
+    const CommandResult built = RunCommand(std::string("\"") + SHOWSAVER_PACK_PATH + "\" build \"" +
+                                               (folder.Path() / "show.toml").string() + "\" -o \"" +
+                                               package.string() + "\"",
+                                           output);
+    ASSERT_EQ(built.status, 0) << built.output;
+
+    for (const int depth : {8, 16, 32}) {
+        SCOPED_TRACE(depth);
+        const fs::path frames = folder.Path() / ("frames-" + std::to_string(depth));
+        const CommandResult rendered = RunCommand(
+            std::string("\"") + SHOWSAVER_RENDER_PATH + "\" \"" + package.string() + "\" --depth " +
+                std::to_string(depth) + " --ticks 80 --every 80 --out \"" + frames.string() + "\"",
+            output);
+        EXPECT_EQ(rendered.status, 0) << rendered.output;
+        EXPECT_TRUE(fs::exists(frames / "frame-0080.png")) << rendered.output;
+        EXPECT_NE(rendered.output.find("1 frames of 640x480 at " + std::to_string(depth) + " bits"),
+                  std::string::npos)
+            << rendered.output;
+    }
+}
+
 } // namespace
 } // namespace showsaver
