@@ -253,6 +253,9 @@ void DecodeByteRun(ChunkSource& source, FrameCanvas& canvas) {
 
 // Type 16: the rows top to bottom, straight from the file.
 void DecodeCopy(FliFile& file, FrameCanvas& canvas) {
+    if (canvas.Width() == 0) {
+        return;
+    }
     Bytes row(static_cast<std::size_t>(canvas.Width()));
     for (int y = 0; y < canvas.Height(); ++y) {
         const std::size_t got = file.Read(row.data(), row.size());
@@ -414,6 +417,10 @@ void CFliDoc::Serialize(FliFile& file) {
     m_frameCount = frameCount;
     m_width = width;
     m_height = height;
+    // A picture without pixels is no animation: it loads without a bitmap, like a wrong magic.
+    if (m_width == 0 || m_height == 0) {
+        return;
+    }
     HDIB bitmap = DibCreate(m_width, m_height, 8);
     if (!bitmap) {
         return;

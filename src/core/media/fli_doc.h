@@ -70,7 +70,8 @@ public:
     // Loads the header and frame 0 from the file at path; false when the file can't be opened.
     // A document whose header is not an animation's loads without a bitmap.
     [[nodiscard]] bool OnOpenDocument(const std::string& path);
-    // Loading: the header fields in order, the bitmap, frame 0, the loop start.
+    // Loading: the header fields in order, the bitmap, frame 0, the loop start. A wrong magic or
+    // a width or height of 0 stops loading without a bitmap.
     void Serialize(FliFile& file);
 
     // Reads the next record header, first dropping bytes until a frame or prefix record's type

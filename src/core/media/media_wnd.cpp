@@ -231,6 +231,12 @@ void CMediaWnd::DestroyWindow() {
     }
 }
 
+void CMediaWnd::ShowWindow(bool visible) {
+    if (HasWindow()) {
+        m_window->Show(visible);
+    }
+}
+
 bool CMediaWnd::HasWindow() const {
     return m_window != nullptr && m_window->Exists();
 }

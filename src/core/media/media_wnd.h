@@ -28,6 +28,8 @@ public:
     // Destroys the real window (OnDestroy runs on the way).
     void DestroyWindow();
     [[nodiscard]] bool HasWindow() const;
+    // Shows or hides the real window (the saver does after Create and on activation changes).
+    void ShowWindow(bool visible);
 
     // The kinds' operations. OpenFile opens m_strPath; OpenEmpty is used without a path; CloseFile
     // runs on destruction when a file was opened; Tick runs once per show tick; AfterCreate once

@@ -121,6 +121,8 @@ void ShowView::StartIntro() {
         ForgetIntroFile();
         return;
     }
+    // The clip window was created hidden while a splash was up; the show has begun, so it shows.
+    clip->ShowWindow(true);
     m_pIntroWnd = std::move(clip);
     m_introFinished = false;
     m_window.ShowAndUpdate();

@@ -34,7 +34,12 @@ void HeadlessClipWindow::Move(const Rect& rect) {
 }
 
 void HeadlessClipWindow::Show(bool visible) {
+    const bool appears = visible && m_exists && !m_visible;
     m_visible = visible && m_exists;
+    // A window that appears is painted at once, as its first paint message would do.
+    if (appears) {
+        m_events->OnPaint();
+    }
     DrawOnScreen();
 }
 

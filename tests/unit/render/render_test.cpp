@@ -1,8 +1,8 @@
 #include "authoring/document_writer.h"
 #include "authoring/package_writer.h"
 #include "core/package/show_document.h"
+#include "golden_frames.h"
 #include "hosts/headless/headless_player.h"
-#include "support/picture_writers.h"
 #include "support/temp_folder.h"
 
 #include <cstdio>
@@ -20,48 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using authoring::DocumentSpec;
-using authoring::SpriteSpec;
 
-// A square PNG sprite picture: a disc of one colour on the magenta key colour, so only the
-// disc is drawn.
-Bytes KeyedDisc(int side, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    testing::PngPicture picture;
-    picture.width = static_cast<std::uint32_t>(side);
-    picture.height = static_cast<std::uint32_t>(side);
-    picture.colorType = PNG_COLOR_TYPE_RGB;
-    const int centre2 = side - 1; // twice the centre, so odd and even sides stay symmetric
-    for (int y = 0; y < side; ++y) {
-        Bytes row;
-        for (int x = 0; x < side; ++x) {
-            const int dx = 2 * x - centre2;
-            const int dy = 2 * y - centre2;
-            const bool inside = dx * dx + dy * dy <= side * side;
-            row.push_back(inside ? red : 255);
-            row.push_back(inside ? green : 0);
-            row.push_back(inside ? blue : 255);
-        }
-        picture.rows.push_back(row);
-    }
-    return testing::WritePng(picture);
-}
-
-SpriteSpec KeyedSprite(Bytes picture, std::int32_t x, std::int32_t y, std::int32_t vx,
-                       std::int32_t vy) {
-    SpriteSpec sprite;
-    sprite.picturePath = "disc.png";
-    sprite.picture = std::move(picture);
-    sprite.keyRed = 255;
-    sprite.keyGreen = 0;
-    sprite.keyBlue = 255;
-    sprite.transparent = 1;
-    sprite.x = x;
-    sprite.y = y;
-    sprite.vx = vx;
-    sprite.vy = vy;
-    sprite.motion = 1;   // linear
-    sprite.edgeMode = 2; // bounce
-    return sprite;
-}
+using testing::GoldenFrame;
+using testing::KeyedDisc;
+using testing::KeyedSprite;
 
 // The golden show: a vertical blue-to-orange gradient and two keyed discs moving in straight
 // lines towards each other, without a splash.
@@ -78,12 +40,6 @@ Bytes GradientAndTwoDiscsPackage() {
     contents.document = authoring::WriteDocument(document);
     return authoring::BuildPackage(contents);
 }
-
-// One recorded frame: the screen's hash after that many ticks.
-struct GoldenFrame {
-    std::uint32_t tick;
-    std::uint64_t hash;
-};
 
 // One way of playing the golden show: 320 × 240 at a depth (or the 640 × 480 preview), seed 7.
 struct GoldenRun {
@@ -117,19 +73,12 @@ constexpr GoldenRun kGradientAndTwoDiscs[] = {
      {{4, 0xDA783347649C2D21ULL}, {8, 0x71037EB40B8B436DULL}, {12, 0xBB85C2A6F7ACE6FDULL}}},
 };
 
-std::string Hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llXULL", static_cast<unsigned long long>(value));
-    return text;
-}
-
 TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFramesAtEveryDepth) {
     testing::TempFolder folder;
     const std::string packagePath = (folder.Path() / "golden.pkg").string();
     ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, GradientAndTwoDiscsPackage()));
     fs::create_directory(folder.Path() / "scratch");
-    const bool regenerate = std::getenv("SHOWSAVER_REGENERATE_GOLDEN") != nullptr;
-    const fs::path actualFolder = fs::current_path() / "golden-actual";
+    const bool regenerate = testing::RegeneratingGoldenFrames();
     std::string table;
 
     for (const GoldenRun& run : kGradientAndTwoDiscs) {
@@ -147,23 +96,8 @@ TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFramesAtEveryDept
         headless::HeadlessPlayer player(host, options);
         ASSERT_TRUE(player.Create());
         table += std::string("    ") + run.name + ":";
-        std::uint32_t tick = 0;
-        for (const GoldenFrame& golden : run.frames) {
-            while (tick < golden.tick) {
-                player.Tick();
-                ++tick;
-            }
-            const std::uint64_t hash = player.Screen().Hash();
-            table += " {" + std::to_string(tick) + ", " + Hex(hash) + "}";
-            if (!regenerate && hash != golden.hash) {
-                fs::create_directories(actualFolder);
-                const fs::path png = actualFolder / ("gradient-two-discs-" + std::string(run.name) +
-                                                     "-" + std::to_string(tick) + ".png");
-                EXPECT_TRUE(player.Screen().WritePng(png.string()));
-                ADD_FAILURE() << "tick " << tick << " shows " << Hex(hash) << ", expected "
-                              << Hex(golden.hash) << "; the frame is in " << png;
-            }
-        }
+        table += testing::CheckGoldenFrames(player, run.frames,
+                                            "gradient-two-discs-" + std::string(run.name));
         table += "\n";
         player.Destroy();
     }
