@@ -43,6 +43,7 @@ public:
     // else a pop-up it owns. rect is in show-window client coordinates. events is borrowed until
     // the window is destroyed. False when the window can't be made.
     [[nodiscard]] virtual bool Create(IClipWindowEvents& events, const Rect& rect, bool child) = 0;
+    // Callable from the timer thread as well.
     [[nodiscard]] virtual bool Exists() const = 0;
     // Moves and sizes the window without repainting it.
     virtual void Move(const Rect& rect) = 0;

@@ -29,6 +29,16 @@ constexpr int kMaxLinePackets = 255;
     return At(previous, width, x, y) != At(current, width, x, y);
 }
 
+// Packets that only skip columns, until the next packet's skip from x to column fits in a byte.
+void AppendSkipPackets(Bytes& out, int column, int& x, int& packets) {
+    while (column - x > kMaxSkip) {
+        out.push_back(kMaxSkip);
+        out.push_back(0);
+        x += kMaxSkip;
+        ++packets;
+    }
+}
+
 // Packets of a line for the byte-oriented delta: column skips and literal runs over the changed
 // columns. Returns the packet count and appends the packets.
 int ByteDeltaLine(Bytes& out, const FlicPixels& previous, const FlicPixels& current, int width,
@@ -41,12 +51,7 @@ int ByteDeltaLine(Bytes& out, const FlicPixels& previous, const FlicPixels& curr
             ++column;
             continue;
         }
-        while (column - x > kMaxSkip) {
-            out.push_back(kMaxSkip);
-            out.push_back(0);
-            x += kMaxSkip;
-            ++packets;
-        }
+        AppendSkipPackets(out, column, x, packets);
         int end = column;
         while (end < width && end - column < kMaxLiteral &&
                Changed(previous, current, width, end, y)) {
@@ -212,12 +217,7 @@ Bytes FlicWordDeltaChunk(int width, int height, const FlicPixels& previous,
                 ++pair;
                 continue;
             }
-            while (column - x > kMaxSkip) {
-                packets.push_back(kMaxSkip);
-                packets.push_back(0);
-                x += kMaxSkip;
-                ++packetCount;
-            }
+            AppendSkipPackets(packets, column, x, packetCount);
             // A run of equal pairs is repeated; anything else goes literally.
             int run = 1;
             while (pair + run < pairs && run < kMaxLiteral + 1 &&

@@ -107,8 +107,40 @@ private:
     std::uint64_t m_left = 0;
 };
 
-// Type 12: lines of packets, each a column skip and a signed count (negative: one byte repeated,
-// positive: literal bytes).
+// The packets of one delta line from column 0: each a column skip and a signed count of units
+// (one byte, or a two-byte pair for the word delta); a negative count repeats one unit, a
+// positive count copies that many units. False when the data ran out.
+[[nodiscard]] bool DecodeDeltaPackets(ChunkSource& source, FrameCanvas& canvas, std::int64_t y,
+                                      int packets, int unitBytes) {
+    std::int64_t x = 0;
+    std::uint8_t unit[2] = {};
+    for (int packet = 0; packet < packets; ++packet) {
+        std::uint8_t skip = 0;
+        std::uint8_t countByte = 0;
+        if (!source.Byte(skip) || !source.Byte(countByte)) {
+            return false;
+        }
+        x += skip;
+        const int count = static_cast<std::int8_t>(countByte);
+        const bool repeat = count < 0;
+        const int units = repeat ? -count : count;
+        for (int i = 0; i < units; ++i) {
+            if (!repeat || i == 0) {
+                for (int b = 0; b < unitBytes; ++b) {
+                    if (!source.Byte(unit[b])) {
+                        return false;
+                    }
+                }
+            }
+            for (int b = 0; b < unitBytes; ++b) {
+                canvas.Put(x++, y, unit[b]);
+            }
+        }
+    }
+    return true;
+}
+
+// Type 12: u16 first line, u16 line count, then per line a packet-count byte and byte packets.
 void DecodeByteDelta(ChunkSource& source, FrameCanvas& canvas) {
     std::uint16_t firstLine = 0;
     std::uint16_t lineCount = 0;
@@ -116,37 +148,10 @@ void DecodeByteDelta(ChunkSource& source, FrameCanvas& canvas) {
         return;
     }
     for (int line = 0; line < lineCount; ++line) {
-        const std::int64_t y = std::int64_t{firstLine} + line;
         std::uint8_t packets = 0;
-        if (!source.Byte(packets)) {
+        if (!source.Byte(packets) ||
+            !DecodeDeltaPackets(source, canvas, std::int64_t{firstLine} + line, packets, 1)) {
             return;
-        }
-        std::int64_t x = 0;
-        for (int packet = 0; packet < packets; ++packet) {
-            std::uint8_t skip = 0;
-            std::uint8_t countByte = 0;
-            if (!source.Byte(skip) || !source.Byte(countByte)) {
-                return;
-            }
-            x += skip;
-            const int count = static_cast<std::int8_t>(countByte);
-            if (count < 0) {
-                std::uint8_t value = 0;
-                if (!source.Byte(value)) {
-                    return;
-                }
-                for (int i = 0; i < -count; ++i) {
-                    canvas.Put(x++, y, value);
-                }
-            } else {
-                for (int i = 0; i < count; ++i) {
-                    std::uint8_t value = 0;
-                    if (!source.Byte(value)) {
-                        return;
-                    }
-                    canvas.Put(x++, y, value);
-                }
-            }
         }
     }
 }
@@ -177,36 +182,8 @@ void DecodeWordDelta(ChunkSource& source, FrameCanvas& canvas) {
                 break;
             }
         }
-        std::int64_t x = 0;
-        for (int packet = 0; packet < word; ++packet) {
-            std::uint8_t skip = 0;
-            std::uint8_t countByte = 0;
-            if (!source.Byte(skip) || !source.Byte(countByte)) {
-                return;
-            }
-            x += skip;
-            const int count = static_cast<std::int8_t>(countByte);
-            if (count < 0) {
-                std::uint8_t first = 0;
-                std::uint8_t second = 0;
-                if (!source.Byte(first) || !source.Byte(second)) {
-                    return;
-                }
-                for (int i = 0; i < -count; ++i) {
-                    canvas.Put(x++, y, first);
-                    canvas.Put(x++, y, second);
-                }
-            } else {
-                for (int i = 0; i < count; ++i) {
-                    std::uint8_t first = 0;
-                    std::uint8_t second = 0;
-                    if (!source.Byte(first) || !source.Byte(second)) {
-                        return;
-                    }
-                    canvas.Put(x++, y, first);
-                    canvas.Put(x++, y, second);
-                }
-            }
+        if (!DecodeDeltaPackets(source, canvas, y, word, 2)) {
+            return;
         }
         if (lastPixelPending) {
             canvas.Put(canvas.Width() - 1, y, lastPixel);

@@ -5,6 +5,7 @@
 #include "hosts/headless/headless_clip.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_screen.h"
+#include "media_doubles.h"
 #include "support/temp_folder.h"
 
 #include <fstream>
@@ -15,17 +16,7 @@ namespace {
 
 using authoring::FlicPixels;
 
-// A show window that does nothing; the clip only needs one to exist.
-class NullShowWindow final : public platform::IShowWindow {
-public:
-    void HideCursor() override {}
-    void CaptureMouse() override {}
-    void ReleaseMouse() override {}
-    void ShowAndUpdate() override {}
-    void FocusAndActivate() override {}
-    void MakeActive() override {}
-    void PumpMessages() override {}
-};
+using testing::NullShowWindow;
 
 // Frame k of a 2 × 1 animation is the picture {k, k}.
 [[nodiscard]] std::vector<FlicPixels> CountingFrames(int count) {

@@ -7,22 +7,14 @@
 #include "hosts/headless/headless_clip.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/headless_screen.h"
+#include "media_doubles.h"
 
 #include <gtest/gtest.h>
 
 namespace showsaver {
 namespace {
 
-class NullShowWindow final : public platform::IShowWindow {
-public:
-    void HideCursor() override {}
-    void CaptureMouse() override {}
-    void ReleaseMouse() override {}
-    void ShowAndUpdate() override {}
-    void FocusAndActivate() override {}
-    void MakeActive() override {}
-    void PumpMessages() override {}
-};
+using testing::NullShowWindow;
 
 // A clip of no particular kind whose open result the test sets; it places itself at a natural
 // size once created, as the engine kinds do.

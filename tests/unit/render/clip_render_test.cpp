@@ -48,9 +48,7 @@ constexpr int kClipHeight = 24;
 // screen's centre (128, 96 to 192, 144 on a 320 × 240 screen).
 [[nodiscard]] Bytes ClipShowPackage(bool clipFirst) {
     DocumentSpec document;
-    document.backgroundType = kBackgroundGradient;
-    document.gradientColour1 = 0x602010; // 0x00BBGGRR
-    document.gradientColour2 = 0x1080F0;
+    testing::SetGoldenGradient(document);
     document.sprites.push_back(
         testing::KeyedSprite(testing::KeyedDisc(24, 230, 40, 40), 60, 220, 240, 0));
     document.introMediaPath = "C:\\Shows\\bar.flc";
@@ -61,11 +59,7 @@ constexpr int kClipHeight = 24;
     document.introScaleY = 200;
     document.introCustomPlacement = 1;
     document.introFirst = clipFirst ? 1 : 0;
-    authoring::PackageContents contents;
-    contents.saverName = "Golden Clip";
-    contents.noSplash = 1;
-    contents.document = authoring::WriteDocument(document);
-    return authoring::BuildPackage(contents);
+    return testing::GoldenPackage(document, "Golden Clip");
 }
 
 struct ClipRun {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "authoring/document_writer.h"
+#include "authoring/package_writer.h"
+#include "core/package/show_document.h"
 #include "hosts/headless/headless_player.h"
 #include "support/picture_writers.h"
 
@@ -55,6 +57,22 @@ inline authoring::SpriteSpec KeyedSprite(Bytes picture, std::int32_t x, std::int
     sprite.motion = 1;   // linear
     sprite.edgeMode = 2; // bounce
     return sprite;
+}
+
+// The golden shows' background: a vertical blue-to-orange gradient.
+inline void SetGoldenGradient(authoring::DocumentSpec& document) {
+    document.backgroundType = kBackgroundGradient;
+    document.gradientColour1 = 0x602010; // 0x00BBGGRR
+    document.gradientColour2 = 0x1080F0;
+}
+
+// The package of a golden show: the document without a splash.
+inline Bytes GoldenPackage(const authoring::DocumentSpec& document, std::string saverName) {
+    authoring::PackageContents contents;
+    contents.saverName = std::move(saverName);
+    contents.noSplash = 1;
+    contents.document = authoring::WriteDocument(document);
+    return authoring::BuildPackage(contents);
 }
 
 // One recorded frame: the screen's hash after that many ticks.

@@ -29,16 +29,10 @@ using testing::KeyedSprite;
 // lines towards each other, without a splash.
 Bytes GradientAndTwoDiscsPackage() {
     DocumentSpec document;
-    document.backgroundType = kBackgroundGradient;
-    document.gradientColour1 = 0x602010; // 0x00BBGGRR
-    document.gradientColour2 = 0x1080F0;
+    testing::SetGoldenGradient(document);
     document.sprites.push_back(KeyedSprite(KeyedDisc(24, 230, 40, 40), 100, 200, 200, 60));
     document.sprites.push_back(KeyedSprite(KeyedDisc(16, 40, 220, 90), 500, 260, -160, -100));
-    authoring::PackageContents contents;
-    contents.saverName = "Golden Discs";
-    contents.noSplash = 1;
-    contents.document = authoring::WriteDocument(document);
-    return authoring::BuildPackage(contents);
+    return testing::GoldenPackage(document, "Golden Discs");
 }
 
 // One way of playing the golden show: 320 × 240 at a depth (or the 640 × 480 preview), seed 7.
