@@ -103,21 +103,9 @@ TEST(GoldenFrames, AnFlcIntroPlaysOverTheStageFirstOrLooping) {
         SCOPED_TRACE(run.name);
         const std::string packagePath = (folder.Path() / (std::string(run.name) + ".pkg")).string();
         ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, ClipShowPackage(run.clipFirst)));
-        headless::PlayerOptions options;
-        options.modulePath = packagePath;
-        options.width = 320;
-        options.height = 240;
-        options.seed = 7;
-        options.scratchFolder = folder.Slash() + "scratch/";
-
-        headless::HeadlessHost host;
-        headless::HeadlessPlayer player(host, options);
-        ASSERT_TRUE(player.Create());
-        table += std::string("    ") + run.name + ":";
         table +=
-            testing::CheckGoldenFrames(player, run.frames, "flc-intro-" + std::string(run.name));
-        table += "\n";
-        player.Destroy();
+            testing::PlayGoldenRun(testing::GoldenOptions(packagePath, folder.Slash() + "scratch/"),
+                                   run.frames, "flc-intro-", run.name);
     }
     if (testing::RegeneratingGoldenFrames()) {
         std::printf("kClipRuns:\n%s", table.c_str());

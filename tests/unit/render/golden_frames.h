@@ -93,6 +93,18 @@ inline bool RegeneratingGoldenFrames() {
     return std::getenv("SHOWSAVER_REGENERATE_GOLDEN") != nullptr;
 }
 
+// How the golden shows are played: 320 × 240 at 32 bits, seed 7, scratch files in the folder.
+inline headless::PlayerOptions GoldenOptions(const std::string& packagePath,
+                                             const std::string& scratchFolder) {
+    headless::PlayerOptions options;
+    options.modulePath = packagePath;
+    options.width = 320;
+    options.height = 240;
+    options.seed = 7;
+    options.scratchFolder = scratchFolder;
+    return options;
+}
+
 // Ticks the player to each recorded frame and compares the screen's hash. A mismatch writes the
 // frame as name-TICK.png under golden-actual in the working folder. Returns the frames as a
 // table row for regeneration.
@@ -118,6 +130,23 @@ inline std::string CheckGoldenFrames(headless::HeadlessPlayer& player,
                           << Hex(golden.hash) << "; the frame is in " << png;
         }
     }
+    return row;
+}
+
+// Plays the package with the options and checks its recorded frames (CheckGoldenFrames); the row
+// of the regenerated table, named, ends with a line break.
+inline std::string PlayGoldenRun(const headless::PlayerOptions& options,
+                                 std::span<const GoldenFrame> frames, const std::string& prefix,
+                                 const std::string& name) {
+    headless::HeadlessHost host;
+    headless::HeadlessPlayer player(host, options);
+    const bool created = player.Create();
+    EXPECT_TRUE(created) << name;
+    if (!created) {
+        return {};
+    }
+    std::string row = "    " + name + ":" + CheckGoldenFrames(player, frames, prefix + name) + "\n";
+    player.Destroy();
     return row;
 }
 

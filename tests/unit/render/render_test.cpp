@@ -77,23 +77,11 @@ TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFramesAtEveryDept
 
     for (const GoldenRun& run : kGradientAndTwoDiscs) {
         SCOPED_TRACE(run.name);
-        headless::PlayerOptions options;
-        options.modulePath = packagePath;
-        options.width = 320;
-        options.height = 240;
+        headless::PlayerOptions options =
+            testing::GoldenOptions(packagePath, folder.Slash() + "scratch/");
         options.bitsPerPixel = run.bitsPerPixel;
         options.preview = run.preview;
-        options.seed = 7;
-        options.scratchFolder = folder.Slash() + "scratch/";
-
-        headless::HeadlessHost host;
-        headless::HeadlessPlayer player(host, options);
-        ASSERT_TRUE(player.Create());
-        table += std::string("    ") + run.name + ":";
-        table += testing::CheckGoldenFrames(player, run.frames,
-                                            "gradient-two-discs-" + std::string(run.name));
-        table += "\n";
-        player.Destroy();
+        table += testing::PlayGoldenRun(options, run.frames, "gradient-two-discs-", run.name);
     }
     if (regenerate) {
         std::printf("kGradientAndTwoDiscs:\n%s", table.c_str());
