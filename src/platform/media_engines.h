@@ -3,6 +3,7 @@
 #include "core/base/bytes.h"
 #include "core/base/geometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
