@@ -14,7 +14,8 @@ public:
     explicit MemoryFile(ByteView bytes) : m_bytes(bytes) {}
     [[nodiscard]] std::uint64_t Size() const override { return m_bytes.size(); }
     [[nodiscard]] std::size_t ReadAt(std::uint64_t offset, void* dst, std::size_t count) override {
-        if (offset >= m_bytes.size()) {
+        // An empty read copies nothing (the destination of an empty buffer may be null).
+        if (offset >= m_bytes.size() || count == 0) {
             return 0;
         }
         const auto n =

@@ -93,26 +93,24 @@ void ShowView::StartIntro() {
     if (m_introStarted || m_pDoc == nullptr) {
         return;
     }
-    std::unique_ptr<platform::IMediaWindow> clip = m_media.CreateMediaWindow(m_introPath);
+    std::unique_ptr<CMediaWnd> clip = CreateMediaWindow(m_media, m_introPath);
     if (clip != nullptr) {
-        platform::MediaWindowSettings settings;
-        settings.embedded = true;
-        settings.customPlacement = m_pDoc->m_introCustomPlacement != 0;
-        settings.sizeRelativeToScreen = m_pDoc->m_introSizeRelativeToScreen != 0;
-        settings.centerX = static_cast<int>(m_pDoc->m_introCenterX);
-        settings.centerY = static_cast<int>(m_pDoc->m_introCenterY);
-        settings.percentX = static_cast<int>(m_pDoc->m_introScaleX);
-        settings.percentY = static_cast<int>(m_pDoc->m_introScaleY);
-        settings.loop = m_pDoc->m_introFirst == 0;
+        clip->m_customPlacement = m_pDoc->m_introCustomPlacement != 0 ? 1 : 0;
+        clip->m_sizeRelativeToScreen = m_pDoc->m_introSizeRelativeToScreen != 0 ? 1 : 0;
+        clip->m_centerX = static_cast<int>(m_pDoc->m_introCenterX);
+        clip->m_centerY = static_cast<int>(m_pDoc->m_introCenterY);
+        clip->m_percentX = static_cast<int>(m_pDoc->m_introScaleX);
+        clip->m_percentY = static_cast<int>(m_pDoc->m_introScaleY);
+        clip->m_loop = m_pDoc->m_introFirst == 0 ? 1 : 0;
         if (m_environment.previewMode) {
-            settings.showWidth = kPreviewWidth;
-            settings.showHeight = kPreviewHeight;
+            clip->m_showWidth = kPreviewWidth;
+            clip->m_showHeight = kPreviewHeight;
         } else {
-            settings.showWidth = m_environment.primaryRect.Width();
-            settings.showHeight = m_environment.primaryRect.Height();
+            clip->m_showWidth = m_environment.primaryRect.Width();
+            clip->m_showHeight = m_environment.primaryRect.Height();
         }
-        clip->Configure(settings);
-        if (!clip->Create(m_introPath)) {
+        clip->m_embedded = 1;
+        if (!clip->Create(&m_window, m_introPath, true)) {
             clip.reset();
         }
     }
@@ -123,6 +121,8 @@ void ShowView::StartIntro() {
         ForgetIntroFile();
         return;
     }
+    // The clip window was created hidden while a splash was up; the show has begun, so it shows.
+    clip->ShowWindow(true);
     m_pIntroWnd = std::move(clip);
     m_introFinished = false;
     m_window.ShowAndUpdate();
@@ -161,7 +161,7 @@ void ShowView::StepShow() {
     }
 
     if (!m_introPath.empty() && m_pIntroWnd != nullptr) {
-        m_introFinished = m_pIntroWnd->IsFinished();
+        m_introFinished = m_pIntroWnd->m_finished != 0;
         if (m_introFinished && introFirst && m_pIntroWnd->HasWindow()) {
             if (m_introEndTicks == 0) {
                 m_introEndTicks = kIntroEndWaitTicks;

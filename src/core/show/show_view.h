@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/media/media_wnd.h"
 #include "core/show/stage.h"
 #include "core/sprites/show_sprites.h"
 #include "platform/media_engines.h"
@@ -54,7 +55,7 @@ public:
     [[nodiscard]] bool IntroStarted() const { return m_introStarted; }
     [[nodiscard]] bool IntroFinished() const { return m_introFinished; }
     [[nodiscard]] bool MusicStarted() const { return m_musicStarted; }
-    [[nodiscard]] const platform::IMediaWindow* IntroWindow() const { return m_pIntroWnd.get(); }
+    [[nodiscard]] const CMediaWnd* IntroWindow() const { return m_pIntroWnd.get(); }
 
 private:
     void StartIntro();
@@ -68,7 +69,7 @@ private:
     ShowNewsHooks m_news;
     std::string m_introPath;
     bool m_deleteIntroFile = false;
-    std::unique_ptr<platform::IMediaWindow> m_pIntroWnd;
+    std::unique_ptr<CMediaWnd> m_pIntroWnd;
     bool m_introStarted = false;
     bool m_introFinished = false;
     bool m_musicStarted = false;

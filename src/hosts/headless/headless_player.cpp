@@ -1,6 +1,7 @@
 #include "hosts/headless/headless_player.h"
 
 #include "core/imaging/dib.h"
+#include "core/media/media_wnd.h"
 #include "core/package/package_header.h"
 #include "core/package/show_document.h"
 #include "core/saver/master_mute.h"
@@ -20,6 +21,9 @@ namespace {
                            : Rect{0, 0, options.width, options.height};
 }
 
+// The saver's show timer period.
+constexpr int kShowTimerPeriodMs = 50;
+
 } // namespace
 
 void ResetSaverState() {
@@ -32,13 +36,14 @@ void ResetSaverState() {
     TheScratchState() = ScratchState{};
     ResetScreenColorDepthCache();
     ForgetBuiltinBackgroundPicture();
+    ResetEngineChecks();
 }
 
 HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
     : m_host(host), m_options(options),
       m_screen(WindowRect(options).Width(), WindowRect(options).Height(), options.bitsPerPixel),
-      m_window(m_screen, WindowRect(options)), m_show(m_screen, m_screen, m_media),
-      m_session(m_window, m_window, m_show) {
+      m_window(m_screen, WindowRect(options)), m_media(&m_screen),
+      m_show(m_screen, m_screen, m_media), m_session(m_window, m_window, m_show) {
     m_host.modulePath = options.modulePath;
     m_host.packageOffset = options.packageOffset;
     m_host.screenBitsPerPixel = options.bitsPerPixel;
@@ -73,6 +78,9 @@ void HeadlessPlayer::Tick() {
         return;
     }
     (void)m_session.OnTimer();
+    m_screen.PaintIfPending();
+    // The clip windows' own timers run through the show timer's period.
+    m_media.AdvanceClipTime(kShowTimerPeriodMs);
     m_screen.PaintIfPending();
 }
 

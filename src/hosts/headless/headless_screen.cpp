@@ -1,7 +1,9 @@
 #include "hosts/headless/headless_screen.h"
 
 #include "core/imaging/display_palette.h"
+#include "hosts/headless/headless_clip.h"
 
+#include <algorithm>
 #include <png.h>
 
 namespace showsaver::headless {
@@ -140,6 +142,7 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
             }
         }
     }
+    DrawOverlays();
 }
 
 void HeadlessScreen::DrawScaledFrame(platform::DeviceContext dc, const HDIB& picture,
@@ -154,6 +157,54 @@ void HeadlessScreen::DrawScaledFrame(platform::DeviceContext dc, const HDIB& pic
         for (int x = 0; x < width && x < m_width; ++x) {
             const RgbColor color = DibGetPixelColor(picture, x, y);
             Put(x, y, color.red, color.green, color.blue);
+        }
+    }
+    DrawOverlays();
+}
+
+void HeadlessScreen::AddOverlay(const HeadlessClipWindow* clip) {
+    if (std::find(m_overlays.begin(), m_overlays.end(), clip) == m_overlays.end()) {
+        m_overlays.push_back(clip);
+    }
+}
+
+void HeadlessScreen::RemoveOverlay(const HeadlessClipWindow* clip) {
+    std::erase(m_overlays, clip);
+}
+
+void HeadlessScreen::DrawOverlays() const {
+    for (const HeadlessClipWindow* clip : m_overlays) {
+        clip->DrawOnScreen();
+    }
+}
+
+void HeadlessScreen::PutStretched(const HDIB& picture, const Rect& rect) {
+    const auto format = DibCheckFormat(picture.View());
+    if (!format || format->bitCount != 8 || format->coreHeader || format->width <= 0 ||
+        format->height <= 0 || rect.IsEmpty()) {
+        return;
+    }
+    const std::uint8_t* table = picture.Data() + format->headerSize;
+    const std::uint8_t* bits = picture.Data() + format->bitsOffset;
+    const std::int64_t width = rect.Width();
+    const std::int64_t height = rect.Height();
+    const int top = std::max(rect.top, 0);
+    const int bottom = std::min(rect.bottom, m_height);
+    const int left = std::max(rect.left, 0);
+    const int right = std::min(rect.right, m_width);
+    for (int y = top; y < bottom; ++y) {
+        // Picture row 0 is the top; the bitmap stores it last.
+        const std::int64_t sourceY = (y - rect.top) * std::int64_t{format->height} / height;
+        const std::uint8_t* row =
+            bits + static_cast<std::size_t>(format->height - 1 - sourceY) * format->stride;
+        for (int x = left; x < right; ++x) {
+            const std::int64_t sourceX = (x - rect.left) * std::int64_t{format->width} / width;
+            const std::uint8_t index = row[sourceX];
+            if (index >= format->colorCount) {
+                continue;
+            }
+            const std::uint8_t* entry = table + std::size_t{index} * 4;
+            Put(x, y, entry[2], entry[1], entry[0]);
         }
     }
 }
@@ -246,10 +297,36 @@ void HeadlessSaverWindow::PostQuit(int code) {
     exitCode = code;
 }
 
-std::unique_ptr<platform::IMediaWindow>
-SilentMediaEngines::CreateMediaWindow(const std::string& path) {
-    requests.push_back("CreateMediaWindow " + path);
-    return nullptr;
+bool SilentMediaEngines::IsEnginePresent(platform::MediaEngine engine) {
+    requests.push_back("IsEnginePresent " + std::to_string(static_cast<int>(engine)));
+    return presentEngines.contains(engine);
+}
+
+std::unique_ptr<platform::IClipWindow> SilentMediaEngines::CreateClipWindow() {
+    requests.emplace_back("CreateClipWindow");
+    auto clip = std::make_unique<HeadlessClipWindow>(m_screen);
+    clip->onDelete = [this](HeadlessClipWindow* gone) { std::erase(m_clips, gone); };
+    m_clips.push_back(clip.get());
+    return clip;
+}
+
+platform::CursorToken SilentMediaEngines::SetBusyCursor() {
+    requests.emplace_back("SetBusyCursor");
+    return m_cursor++;
+}
+
+void SilentMediaEngines::RestoreCursor(platform::CursorToken cursor) {
+    requests.push_back("RestoreCursor " + std::to_string(cursor));
+}
+
+void SilentMediaEngines::AdvanceClipTime(int milliseconds) {
+    // A window deleted by its own timer leaves the list; walk a copy.
+    const std::vector<HeadlessClipWindow*> clips = m_clips;
+    for (HeadlessClipWindow* clip : clips) {
+        if (std::find(m_clips.begin(), m_clips.end(), clip) != m_clips.end()) {
+            clip->AdvanceTime(milliseconds);
+        }
+    }
 }
 
 bool SilentMediaEngines::StartMusicFile(const std::string& path, bool, bool) {

@@ -2,16 +2,20 @@
 
 #include "core/base/bytes.h"
 #include "core/base/geometry.h"
+#include "core/media/media_wnd.h"
 #include "core/saver/saver_window.h"
 #include "platform/media_engines.h"
 #include "platform/presenter.h"
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace showsaver::headless {
+
+class HeadlessClipWindow;
 
 // The saver window's client area without a display: a "screen" of 32-bit BGRX pixels (top-down,
 // blue first, fourth byte 0) that keeps whatever was presented into it. Nothing is ever drawn
@@ -65,17 +69,28 @@ public:
     // Paints now when the window waits for a paint (the message loop's next turn).
     void PaintIfPending();
 
+    // Clip windows over the stage: each is drawn again over every frame the stage presents, as a
+    // window in front of the saver window would stay in front. The windows are borrowed.
+    void AddOverlay(const HeadlessClipWindow* clip);
+    void RemoveOverlay(const HeadlessClipWindow* clip);
+    // Stretches an 8-bit picture over a rectangle of the screen (nearest pixel, clipped), in the
+    // picture's own colours.
+    void PutStretched(const HDIB& picture, const Rect& rect);
+
 private:
     void Put(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     // The colour of palette index on this screen: the realised palette's entry, or the display
     // palette's before any was realised.
     [[nodiscard]] PaletteEntry IndexColor(std::uint16_t index) const;
 
+    void DrawOverlays() const;
+
     int m_width;
     int m_height;
     int m_bitsPerPixel;
     Bytes m_pixels;
     Palette m_realized;
+    std::vector<const HeadlessClipWindow*> m_overlays;
 };
 
 // The saver window and the desktop around it, without a display: fixed screen rectangle and
@@ -122,17 +137,39 @@ private:
     Rect m_screenRect;
 };
 
-// Media engines that create no clip window and play no music, recording what was asked:
-// "CreateMediaWindow PATH", "StartMusicFile PATH", "StartEmbeddedMusic EXT", "StopMusic".
+// Media engines without sound: FLI/FLC clips get headless clip windows over the screen, the
+// outside engines are present as the caller sets but have no windows here, and every request is
+// recorded: "CreateMediaWindow PATH", "StartMusicFile PATH", "StartEmbeddedMusic EXT",
+// "StopMusic", "IsEnginePresent N", "SetBusyCursor", "RestoreCursor N".
 class SilentMediaEngines final : public platform::IMediaEngines {
 public:
-    std::vector<std::string> requests;
+    // Clip windows are drawn over the screen when there is one.
+    explicit SilentMediaEngines(HeadlessScreen* screen = nullptr) : m_screen(screen) {}
 
-    [[nodiscard]] std::unique_ptr<platform::IMediaWindow>
-    CreateMediaWindow(const std::string& path) override;
+    std::vector<std::string> requests;
+    // The engines the pretended machine has installed.
+    std::set<platform::MediaEngine> presentEngines;
+
+    [[nodiscard]] bool IsEnginePresent(platform::MediaEngine engine) override;
+    [[nodiscard]] std::unique_ptr<platform::IClipWindow> CreateClipWindow() override;
+    [[nodiscard]] std::unique_ptr<CMediaWnd> CreateEngineWindow(platform::MediaEngine) override {
+        return nullptr;
+    }
+    [[nodiscard]] platform::CursorToken SetBusyCursor() override;
+    void RestoreCursor(platform::CursorToken cursor) override;
     bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) override;
     bool StartEmbeddedMusic(ByteView data, bool loop, std::string_view extension) override;
     void StopMusic() override { requests.emplace_back("StopMusic"); }
+
+    // Runs the frame timers of the clip windows that still exist for this much host time.
+    void AdvanceClipTime(int milliseconds);
+    // The clip windows made so far that have not been deleted, oldest first.
+    [[nodiscard]] const std::vector<HeadlessClipWindow*>& ClipWindows() const { return m_clips; }
+
+private:
+    HeadlessScreen* m_screen;
+    std::vector<HeadlessClipWindow*> m_clips;
+    platform::CursorToken m_cursor = 1;
 };
 
 } // namespace showsaver::headless

@@ -1,6 +1,7 @@
 #include "authoring/document_writer.h"
 #include "authoring/package_writer.h"
 #include "core/package/show_document.h"
+#include "golden_frames.h"
 #include "hosts/headless/headless_player.h"
 #include "support/picture_writers.h"
 #include "support/temp_folder.h"
@@ -25,62 +26,18 @@ namespace {
 namespace fs = std::filesystem;
 using authoring::DocumentSpec;
 using authoring::SpriteSpec;
-
-// A square PNG sprite picture: a disc of one colour on the magenta key colour, so only the
-// disc is drawn.
-Bytes KeyedDisc(int side, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    testing::PngPicture picture;
-    picture.width = static_cast<std::uint32_t>(side);
-    picture.height = static_cast<std::uint32_t>(side);
-    picture.colorType = PNG_COLOR_TYPE_RGB;
-    const int centre2 = side - 1; // twice the centre, so odd and even sides stay symmetric
-    for (int y = 0; y < side; ++y) {
-        Bytes row;
-        for (int x = 0; x < side; ++x) {
-            const int dx = 2 * x - centre2;
-            const int dy = 2 * y - centre2;
-            const bool inside = dx * dx + dy * dy <= side * side;
-            row.push_back(inside ? red : 255);
-            row.push_back(inside ? green : 0);
-            row.push_back(inside ? blue : 255);
-        }
-        picture.rows.push_back(row);
-    }
-    return testing::WritePng(picture);
-}
-
-SpriteSpec KeyedSprite(Bytes picture, std::int32_t x, std::int32_t y, std::int32_t vx,
-                       std::int32_t vy) {
-    SpriteSpec sprite;
-    sprite.picturePath = "disc.png";
-    sprite.picture = std::move(picture);
-    sprite.keyRed = 255;
-    sprite.keyGreen = 0;
-    sprite.keyBlue = 255;
-    sprite.transparent = 1;
-    sprite.x = x;
-    sprite.y = y;
-    sprite.vx = vx;
-    sprite.vy = vy;
-    sprite.motion = 1;   // linear
-    sprite.edgeMode = 2; // bounce
-    return sprite;
-}
+using testing::GoldenFrame;
+using testing::KeyedDisc;
+using testing::KeyedSprite;
 
 // The golden show: a vertical blue-to-orange gradient and two keyed discs moving in straight
 // lines towards each other, without a splash.
 Bytes GradientAndTwoDiscsPackage() {
     DocumentSpec document;
-    document.backgroundType = kBackgroundGradient;
-    document.gradientColour1 = 0x602010; // 0x00BBGGRR
-    document.gradientColour2 = 0x1080F0;
+    testing::SetGoldenGradient(document);
     document.sprites.push_back(KeyedSprite(KeyedDisc(24, 230, 40, 40), 100, 200, 200, 60));
     document.sprites.push_back(KeyedSprite(KeyedDisc(16, 40, 220, 90), 500, 260, -160, -100));
-    authoring::PackageContents contents;
-    contents.saverName = "Golden Discs";
-    contents.noSplash = 1;
-    contents.document = authoring::WriteDocument(document);
-    return authoring::BuildPackage(contents);
+    return testing::GoldenPackage(document, "Golden Discs");
 }
 
 // A square RGBA PNG sprite picture: a disc of one colour, opaque in its inner half and fading to
@@ -165,11 +122,7 @@ Bytes PictureAlphaAndMattePackage() {
     matte.matteColour = 0xFFFFFF;
     matte.opacity = 60;
     document.sprites.push_back(matte);
-    authoring::PackageContents contents;
-    contents.saverName = "Golden Picture";
-    contents.noSplash = 1;
-    contents.document = authoring::WriteDocument(document);
-    return authoring::BuildPackage(contents);
+    return testing::GoldenPackage(document, "Golden Picture");
 }
 
 // Each sound of the collision show is a few bytes that name it, so the recorded sounds tell
@@ -204,18 +157,8 @@ Bytes BouncingCollisionsPackage() {
     SpriteSpec hopper = CollidingDisc(KeyedDisc(24, 240, 240, 240), 320, 100, 160, 240);
     hopper.motion = 2; // hopping like a bouncing ball, 240 degrees of its hop a second
     document.sprites.push_back(hopper);
-    authoring::PackageContents contents;
-    contents.saverName = "Golden Collisions";
-    contents.noSplash = 1;
-    contents.document = authoring::WriteDocument(document);
-    return authoring::BuildPackage(contents);
+    return testing::GoldenPackage(document, "Golden Collisions");
 }
-
-// One recorded frame: the screen's hash after that many ticks.
-struct GoldenFrame {
-    std::uint32_t tick;
-    std::uint64_t hash;
-};
 
 // One way of playing a golden show: 320 × 240 at a depth (or the 640 × 480 preview), seed 7.
 struct GoldenRun {
@@ -224,12 +167,6 @@ struct GoldenRun {
     bool preview;
     GoldenFrame frames[3];
 };
-
-std::string Hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llXULL", static_cast<unsigned long long>(value));
-    return text;
-}
 
 // Plays the show once per run and compares the screen's hash at each recorded tick; a frame that
 // differs is written to golden-actual/ in the test's working folder. With
@@ -242,45 +179,23 @@ void CheckGoldenShow(const char* showName, const Bytes& package, std::span<const
     const std::string packagePath = (folder.Path() / "golden.pkg").string();
     ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, package));
     fs::create_directory(folder.Path() / "scratch");
-    const bool regenerate = std::getenv("SHOWSAVER_REGENERATE_GOLDEN") != nullptr;
-    const fs::path actualFolder = fs::current_path() / "golden-actual";
+    const bool regenerate = testing::RegeneratingGoldenFrames();
     std::string table;
 
     for (const GoldenRun& run : runs) {
         SCOPED_TRACE(run.name);
-        headless::PlayerOptions options;
-        options.modulePath = packagePath;
-        options.width = 320;
-        options.height = 240;
+        headless::PlayerOptions options =
+            testing::GoldenOptions(packagePath, folder.Slash() + "scratch/");
         options.bitsPerPixel = run.bitsPerPixel;
         options.preview = run.preview;
-        options.seed = 7;
-        options.scratchFolder = folder.Slash() + "scratch/";
 
         headless::HeadlessHost host;
         headless::HeadlessPlayer player(host, options);
         ASSERT_TRUE(player.Create());
-        table += std::string("    ") + run.name + ":";
-        std::uint32_t tick = 0;
-        for (const GoldenFrame& golden : run.frames) {
-            while (tick < golden.tick) {
-                player.Tick();
-                ++tick;
-            }
-            const std::uint64_t hash = player.Screen().Hash();
-            table += " {" + std::to_string(tick) + ", " + Hex(hash) + "}";
-            if (regenerate || hash != golden.hash) {
-                fs::create_directories(actualFolder);
-                const fs::path png = actualFolder / (std::string(showName) + "-" + run.name + "-" +
-                                                     std::to_string(tick) + ".png");
-                EXPECT_TRUE(player.Screen().WritePng(png.string()));
-                if (!regenerate) {
-                    ADD_FAILURE() << "tick " << tick << " shows " << Hex(hash) << ", expected "
-                                  << Hex(golden.hash) << "; the frame is in " << png;
-                }
-            }
-        }
-        table += "\n";
+        table +=
+            std::string("    ") + run.name + ":" +
+            testing::CheckGoldenFrames(player, run.frames, std::string(showName) + "-" + run.name) +
+            "\n";
         player.Destroy();
         if (afterRun) {
             afterRun(host);

@@ -1,3 +1,4 @@
+#include "core/package/language.h"
 #include "core/package/show_document.h"
 #include "core/saver/scratch_files.h"
 #include "core/show/show_view.h"
@@ -16,34 +17,71 @@ using testing::FakeShowWindow;
 using testing::RecordingPresenter;
 using testing::ScreenHost;
 
-// A clip window whose finished flag the test sets.
+// A clip of an outside engine whose finished flag the test sets; it keeps what the show view
+// set before creating it.
 struct ClipLog {
-    platform::MediaWindowSettings settings;
     std::string createdPath;
+    int loop = -1;
+    int embedded = 0;
+    int centerX = 0;
+    int percentY = 0;
+    int showWidth = 0;
+    int showHeight = 0;
     int ticks = 0;
-    bool finished = false;
     bool hasWindow = false;
     bool destroyed = false;
 };
 
-class FakeClip final : public platform::IMediaWindow {
+// The real window behind the fake clip: it exists between Create and Destroy.
+class FakeClipWindow final : public platform::IClipWindow {
 public:
-    explicit FakeClip(ClipLog& log) : m_log(log) {}
-    void Configure(const platform::MediaWindowSettings& settings) override {
-        m_log.settings = settings;
-    }
-    bool Create(const std::string& path) override {
-        m_log.createdPath = path;
+    explicit FakeClipWindow(ClipLog& log) : m_log(log) {}
+    bool Create(platform::IClipWindowEvents& events, const Rect&, bool) override {
+        m_events = &events;
         m_log.hasWindow = true;
         return true;
     }
-    void Tick() override { ++m_log.ticks; }
-    bool IsFinished() const override { return m_log.finished; }
-    bool HasWindow() const override { return m_log.hasWindow; }
-    void DestroyWindow() override {
-        m_log.hasWindow = false;
-        m_log.destroyed = true;
+    bool Exists() const override { return m_log.hasWindow; }
+    void Move(const Rect&) override {}
+    void Show(bool) override {}
+    void Destroy() override {
+        if (m_log.hasWindow) {
+            m_events->OnDestroy();
+            m_log.hasWindow = false;
+            m_log.destroyed = true;
+        }
     }
+    bool StartFrameTimer(int) override { return true; }
+    void KillFrameTimer() override {}
+    void PostFrameMessage() override {}
+    void InvalidateAndUpdate() override {}
+    void DrawFrame(const HDIB&, bool) override {}
+
+private:
+    ClipLog& m_log;
+    platform::IClipWindowEvents* m_events = nullptr;
+};
+
+class FakeClip final : public CMediaWnd {
+public:
+    explicit FakeClip(ClipLog& log)
+        : CMediaWnd(std::make_unique<FakeClipWindow>(log)), m_log(log) {}
+    ~FakeClip() override { DestroyWindow(); }
+    bool OpenFile() override {
+        m_log.createdPath = m_strPath;
+        m_log.loop = m_loop;
+        m_log.embedded = m_embedded;
+        m_log.centerX = m_centerX;
+        m_log.percentY = m_percentY;
+        m_log.showWidth = m_showWidth;
+        m_log.showHeight = m_showHeight;
+        return true;
+    }
+    bool OpenEmpty() override { return false; }
+    void CloseFile() override {}
+    void Tick() override { ++m_log.ticks; }
+    void AfterCreate() override {}
+    void BeforeDestroy() override {}
 
 private:
     ClipLog& m_log;
@@ -55,9 +93,23 @@ public:
     ClipLog clip;
     std::vector<std::string> calls;
 
-    std::unique_ptr<platform::IMediaWindow> CreateMediaWindow(const std::string&) override {
-        return haveEngine ? std::make_unique<FakeClip>(clip) : nullptr;
+    bool IsEnginePresent(platform::MediaEngine) override { return haveEngine; }
+    std::unique_ptr<platform::IClipWindow> CreateClipWindow() override { return nullptr; }
+    std::unique_ptr<CMediaWnd> CreateEngineWindow(platform::MediaEngine) override {
+        auto made = std::make_unique<FakeClip>(clip);
+        live = made.get();
+        return made;
     }
+    // Sets the finished flag of the clip the show view holds, as the clip's engine would.
+    void FinishClip() const {
+        if (live != nullptr) {
+            live->m_finished = 1;
+        }
+    }
+    // The last clip made; the show view owns it.
+    FakeClip* live = nullptr;
+    platform::CursorToken SetBusyCursor() override { return 0; }
+    void RestoreCursor(platform::CursorToken) override {}
     bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) override {
         calls.push_back("file " + path + (loop ? " loop" : "") + (deletePrevious ? " new" : ""));
         return true;
@@ -81,6 +133,7 @@ public:
 class ShowViewTest : public ::testing::Test {
 protected:
     ShowViewTest() : m_screen(32) {
+        ResetEngineChecks();
         TheScratchState().scratchFolder = m_folder.Slash();
         m_document.m_backgroundType = kBackgroundSolid;
         m_document.m_musicPath = "C:\\Music\\theme.mp3";
@@ -162,12 +215,12 @@ TEST_F(ShowViewTest, PlayFirstClipHoldsTheShowUntil800MsAfterItFinished) {
 
     // An Internet address goes to the engine unchanged; the clip plays once.
     EXPECT_EQ(m_media.clip.createdPath, "http://example.com/intro.avi");
-    EXPECT_FALSE(m_media.clip.settings.loop);
-    EXPECT_TRUE(m_media.clip.settings.embedded);
-    EXPECT_EQ(m_media.clip.settings.centerX, 100);
-    EXPECT_EQ(m_media.clip.settings.percentY, 50);
-    EXPECT_EQ(m_media.clip.settings.showWidth, 1024);
-    EXPECT_EQ(m_media.clip.settings.showHeight, 768);
+    EXPECT_EQ(m_media.clip.loop, 0);
+    EXPECT_EQ(m_media.clip.embedded, 1);
+    EXPECT_EQ(m_media.clip.centerX, 100);
+    EXPECT_EQ(m_media.clip.percentY, 50);
+    EXPECT_EQ(m_media.clip.showWidth, 1024);
+    EXPECT_EQ(m_media.clip.showHeight, 768);
     EXPECT_TRUE(view.IntroStarted());
     EXPECT_FALSE(m_media.MusicStarted());
 
@@ -176,7 +229,7 @@ TEST_F(ShowViewTest, PlayFirstClipHoldsTheShowUntil800MsAfterItFinished) {
     EXPECT_EQ(m_media.clip.ticks, 5);
 
     // The tick that sees the clip finished starts the 16-tick pause (800 ms at 50 ms).
-    m_media.clip.finished = true;
+    m_media.FinishClip();
     Steps(16);
     EXPECT_FALSE(m_media.clip.destroyed);
     EXPECT_FALSE(view.SpritesVisible());
@@ -200,13 +253,13 @@ TEST_F(ShowViewTest, LoopingClipStartsWithMusicAndSpritesAndIsNeverDestroyed) {
     m_document.m_introFirst = 0;
     ShowView& view = Open(true);
     view.BeginShow();
-    EXPECT_TRUE(m_media.clip.settings.loop);
+    EXPECT_EQ(m_media.clip.loop, 1);
     // The preview's reference screen is 640 × 480.
-    EXPECT_EQ(m_media.clip.settings.showWidth, 640);
-    EXPECT_EQ(m_media.clip.settings.showHeight, 480);
+    EXPECT_EQ(m_media.clip.showWidth, 640);
+    EXPECT_EQ(m_media.clip.showHeight, 480);
     EXPECT_TRUE(m_media.MusicStarted());
 
-    m_media.clip.finished = true;
+    m_media.FinishClip();
     Steps(30);
     EXPECT_TRUE(view.SpritesVisible());
     EXPECT_FALSE(m_media.clip.destroyed);
@@ -217,23 +270,23 @@ TEST_F(ShowViewTest, LoopingClipStartsWithMusicAndSpritesAndIsNeverDestroyed) {
 }
 
 TEST_F(ShowViewTest, EmbeddedClipPlaysFromAScratchCopyDeletedWhenItEnds) {
-    m_document.m_introMediaPath = "D:\\Shows\\Intro.FLC";
-    m_document.m_introMediaData = {4, Bytes{'F', 'L', 'I', 'C'}};
+    m_document.m_introMediaPath = "D:\\Shows\\Intro.AVI";
+    m_document.m_introMediaData = {4, Bytes{'R', 'I', 'F', 'F'}};
     m_document.m_introFirst = 1;
     ShowView& view = Open();
 
     const std::string copy = view.IntroPath();
-    EXPECT_EQ(copy, m_folder.Slash() + "vrel0001.flc");
+    EXPECT_EQ(copy, m_folder.Slash() + "vrel0001.avi");
     EXPECT_TRUE(view.DeletesIntroFile());
     EXPECT_EQ(TheScratchState().introScratchPath, copy);
     std::ifstream file(copy, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-    EXPECT_EQ(bytes, "FLIC");
+    EXPECT_EQ(bytes, "RIFF");
     file.close();
 
     view.BeginShow();
     EXPECT_EQ(m_media.clip.createdPath, copy);
-    m_media.clip.finished = true;
+    m_media.FinishClip();
     Steps(17);
     EXPECT_TRUE(m_media.clip.destroyed);
     EXPECT_FALSE(std::filesystem::exists(copy));
@@ -248,7 +301,13 @@ TEST_F(ShowViewTest, ClipWithoutEngineReleasesTheHoldAndStartsTheMusic) {
     const std::string copy = view.IntroPath();
     ASSERT_TRUE(std::filesystem::exists(copy));
 
+    SetLanguageIndex(1);
     view.BeginShow();
+    // The user is told which engine is missing.
+    ASSERT_EQ(m_screen.host.messages.size(), 1u);
+    EXPECT_EQ(m_screen.host.messages[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(m_screen.host.messages[0].text.rfind("Unable to play a QuickTime video file.", 0),
+              0u);
     EXPECT_FALSE(view.IntroStarted());
     EXPECT_TRUE(view.IntroPath().empty());
     EXPECT_FALSE(std::filesystem::exists(copy));
