@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/bytes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,9 +30,14 @@ int InspectPackage(const std::string& path, std::uint64_t offset);
 [[nodiscard]] std::string Quoted(std::string_view text);
 
 // Builds the package of the show described by the TOML file showPath and writes it to outPath,
-// or, with a player file, writes the player with the package at packageOffset (default: the
-// player's fixed package offset). Errors are printed one per line; returns the exit code.
+// or, with a player file, writes the player with the package at the offset its package slot
+// holds: a ready screen saver. Errors are printed one per line; returns the exit code.
 int BuildShow(const std::string& showPath, const std::string& outPath,
-              const std::string& playerPath, std::optional<std::uint64_t> packageOffset);
+              const std::string& playerPath);
+
+// The package offset a Windows player's slot holds; nothing, with the reason printed, for a
+// player without a filled slot.
+[[nodiscard]] std::optional<std::uint64_t> PlayerPackageOffset(const std::string& playerPath,
+                                                               ByteView player);
 
 } // namespace showsaver::pack
