@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Writes the show descriptions and pictures the end-to-end tests build packages from.
+
+    make-fixtures.py FOLDER
+"""
+import struct
+import sys
+from pathlib import Path
+
+
+def bmp24(width: int, height: int, pixel) -> bytes:
+    """A 24-bit BMP file; pixel(x, y) gives (red, green, blue) with y counted from the top."""
+    row_bytes = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in reversed(range(height)):
+        row = bytearray()
+        for x in range(width):
+            red, green, blue = pixel(x, y)
+            row += bytes((blue, green, red))
+        row += b"\0" * (row_bytes - len(row))
+        rows.append(bytes(row))
+    bits = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(bits), 0, 0, 14 + len(info))
+    return header + info + bits
+
+
+def ring(x: int, y: int):
+    """A yellow ring with a red centre on the magenta key colour."""
+    dx, dy = x - 15.5, y - 15.5
+    distance = (dx * dx + dy * dy) ** 0.5
+    if distance < 6:
+        return (220, 30, 30)
+    if distance < 15:
+        return (250, 220, 40)
+    return (255, 0, 255)
+
+
+GRADIENT_SHOW = """
+[saver]
+name = "Gradient Test"
+company = "Showsaver Tests"
+no_splash = true
+
+[document.background]
+type = "gradient"
+gradient_colour1 = "#102060"
+gradient_colour2 = "#F0A040"
+
+[[sprite]]
+name = "ring moving right"
+picture = "ring.bmp"
+key_colour = "#FF00FF"
+position = [100, 200]
+motion = "linear"
+velocity = [120, 40]
+edge = "bounce"
+
+[[sprite]]
+name = "ring standing"
+picture = "ring.bmp"
+key_colour = "#FF00FF"
+position = [400, 300]
+zoom = [200, 200]
+"""
+
+
+def main() -> int:
+    folder = Path(sys.argv[1])
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "ring.bmp").write_bytes(bmp24(32, 32, ring))
+    (folder / "gradient.toml").write_text(GRADIENT_SHOW)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
