@@ -3,6 +3,7 @@
 #include "core/imaging/jpeg_file.h"
 #include "core/imaging/png_file.h"
 #include "core/package/package_header.h"
+#include "core/package/pe_overlay.h"
 #include "hosts/headless/headless_host.h"
 #include "pack_commands.h"
 
@@ -135,12 +136,11 @@ bool InspectBlock(platform::IReadableFile& file, std::uint64_t start, const Bloc
 
 } // namespace
 
-int InspectPackage(const std::string& path, std::uint64_t offset) {
+int InspectPackage(const std::string& path, std::optional<std::uint64_t> givenOffset) {
     // The headless host gives the reader real files and an empty preferences store, so nothing
     // is read from or written to the user's settings or scratch folder.
     headless::HeadlessHost host;
     host.modulePath = path;
-    host.packageOffset = offset;
 
     const std::unique_ptr<platform::IReadableFile> file = host.files.OpenRead(path);
     if (!file) {
@@ -148,6 +148,16 @@ int InspectPackage(const std::string& path, std::uint64_t offset) {
                   << ": " << path << "\n";
         return 1;
     }
+    PackageOffsetError offsetError = PackageOffsetError::None;
+    const std::optional<std::uint64_t> found =
+        givenOffset ? givenOffset : FindPackageOffset(*file, &offsetError);
+    if (!found) {
+        std::cerr << "error: " << DescribePackageOffsetError(offsetError)
+                  << " (give the package's place with --offset)\n";
+        return 1;
+    }
+    const std::uint64_t offset = *found;
+    host.packageOffset = offset;
     PackageHeader header;
     PackageHeaderLayout layout;
     const PackageHeaderStatus status = ReadPackageHeaderFrom(

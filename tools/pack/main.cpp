@@ -96,10 +96,12 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::string inspectPath;
-    std::uint64_t inspectOffset = 0;
+    std::optional<std::uint64_t> inspectOffset;
     CLI::App* inspect = app.add_subcommand("inspect", "Print a package's header and blocks");
     inspect->add_option("FILE", inspectPath, "Package or player file")->required();
-    inspect->add_option("--offset", inspectOffset, "Byte offset of the package in the file");
+    inspect->add_option("--offset", inspectOffset,
+                        "Byte offset of the package in the file (default: found as the player "
+                        "finds it)");
 
     authoring::PackageContents source;
     std::string writeOut;

@@ -16,9 +16,11 @@ class HeadlessHost;
 
 namespace showsaver::pack {
 
-// Prints every header field, the side blocks and the document of the package at offset in file.
-// Returns the process exit code: 0 for a sound package, 1 with a one-line reason otherwise.
-int InspectPackage(const std::string& path, std::uint64_t offset);
+// Prints every header field, the side blocks and the document of the package at offset in file;
+// without an offset the package is looked for as the player looks for it (0 for a bare package,
+// behind the sections of an executable). Returns the process exit code: 0 for a sound package,
+// 1 with a one-line reason otherwise.
+int InspectPackage(const std::string& path, std::optional<std::uint64_t> offset);
 
 // Loads the show document at offset in file under the host (scratch files go to a private
 // folder removed afterwards) and prints everything it holds. False, with the reason on stderr,

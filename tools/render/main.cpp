@@ -1,5 +1,6 @@
 // showsaver-render: plays a package on the headless host, tick by tick, and writes what the
 // screen shows as PNG files.
+#include "core/package/pe_overlay.h"
 #include "hosts/headless/headless_player.h"
 
 #include <CLI/CLI.hpp>
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace showsaver::render {
@@ -73,7 +76,7 @@ int Run(int argc, char** argv) {
     std::uint32_t ticks = 200;
     std::uint32_t every = 20;
     std::uint32_t seed = 1;
-    std::uint64_t offset = 0;
+    std::optional<std::uint64_t> offset;
     bool preview = false;
     std::string outDir = "out/render";
     app.add_option("PACKAGE", package, "the package file (or a player with its package)")
@@ -88,8 +91,8 @@ int Run(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     app.add_option("--seed", seed, "the random generator's seed")->capture_default_str();
-    app.add_option("--offset", offset, "where the package starts in the file")
-        ->capture_default_str();
+    app.add_option("--offset", offset,
+                   "where the package starts in the file (default: found as the player finds it)");
     app.add_flag("--preview", preview, "play the 640x480 live preview instead of full screen");
     app.add_option("--out", outDir, "the folder the frames go to")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
@@ -104,6 +107,17 @@ int Run(int argc, char** argv) {
         std::cerr << "error: can't read the package " << package << "\n";
         return 1;
     }
+    headless::HeadlessHost host;
+    if (!offset) {
+        const std::unique_ptr<platform::IReadableFile> file = host.files.OpenRead(package);
+        PackageOffsetError offsetError = PackageOffsetError::CannotRead;
+        offset = file ? FindPackageOffset(*file, &offsetError) : std::nullopt;
+        if (!offset) {
+            std::cerr << "error: " << DescribePackageOffsetError(offsetError) << " in " << package
+                      << " (give the package's place with --offset)\n";
+            return 1;
+        }
+    }
     fs::create_directories(outDir, error);
     if (error) {
         std::cerr << "error: can't make the folder " << outDir << "\n";
@@ -115,13 +129,12 @@ int Run(int argc, char** argv) {
         return 1;
     }
     options.modulePath = fs::absolute(package).string();
-    options.packageOffset = offset;
+    options.packageOffset = *offset;
     options.bitsPerPixel = depth;
     options.seed = seed;
     options.preview = preview;
     options.scratchFolder = scratch.Path();
 
-    headless::HeadlessHost host;
     headless::HeadlessPlayer player(host, options);
     const bool created = player.Create();
     for (const headless::RecordedMessage& message : host.messages) {

@@ -4,14 +4,18 @@
 #include "hosts/headless/headless_player.h"
 #include "support/picture_writers.h"
 #include "support/temp_folder.h"
+#include "support/tiny_pe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <png.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,42 +83,146 @@ Bytes GradientAndTwoDiscsPackage() {
     return authoring::BuildPackage(contents);
 }
 
+// A square RGBA PNG sprite picture: a disc of one colour, opaque in its inner half and fading to
+// clear at its rim, so its edge blends with whatever lies behind it.
+Bytes SoftDisc(int side, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    testing::PngPicture picture;
+    picture.width = static_cast<std::uint32_t>(side);
+    picture.height = static_cast<std::uint32_t>(side);
+    picture.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    const int centre2 = side - 1;
+    const int rim = side * side;       // squared radius, in doubled coordinates
+    const int inner = side * side / 4; // squared half radius
+    for (int y = 0; y < side; ++y) {
+        Bytes row;
+        for (int x = 0; x < side; ++x) {
+            const int dx = 2 * x - centre2;
+            const int dy = 2 * y - centre2;
+            const int distance2 = dx * dx + dy * dy;
+            int alpha = 0;
+            if (distance2 <= inner) {
+                alpha = 255;
+            } else if (distance2 < rim) {
+                alpha = 255 * (rim - distance2) / (rim - inner);
+            }
+            row.push_back(red);
+            row.push_back(green);
+            row.push_back(blue);
+            row.push_back(static_cast<std::uint8_t>(alpha));
+        }
+        picture.rows.push_back(row);
+    }
+    return testing::WritePng(picture);
+}
+
+// A 48 × 36 RGB PNG background tile: 12-pixel squares of two greens with a red first column and
+// a yellow first row, so the seams of a tiled background are plain to see.
+Bytes BackgroundTile() {
+    testing::PngPicture picture;
+    picture.width = 48;
+    picture.height = 36;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    for (int y = 0; y < 36; ++y) {
+        Bytes row;
+        for (int x = 0; x < 48; ++x) {
+            const bool light = (x / 12 + y / 12) % 2 == 0;
+            std::uint8_t rgb[3] = {30, static_cast<std::uint8_t>(light ? 150 : 90), 60};
+            if (x == 0) {
+                rgb[0] = 220;
+                rgb[1] = 30;
+                rgb[2] = 30;
+            } else if (y == 0) {
+                rgb[0] = 230;
+                rgb[1] = 220;
+                rgb[2] = 40;
+            }
+            row.insert(row.end(), rgb, rgb + 3);
+        }
+        picture.rows.push_back(row);
+    }
+    return testing::WritePng(picture);
+}
+
+SpriteSpec AlphaSprite(Bytes picture, std::int32_t x, std::int32_t y, std::int32_t vx,
+                       std::int32_t vy) {
+    SpriteSpec sprite = KeyedSprite(std::move(picture), x, y, vx, vy);
+    sprite.picturePath = "soft.png";
+    sprite.transparent = 0; // the picture's own alpha decides
+    return sprite;
+}
+
+// The picture show: the tile repeated over the screen, a soft yellow disc drawn with its own
+// alpha, and a soft blue disc whose clear parts show a white matte, drawn at 60 % opacity.
+Bytes PictureAlphaAndMattePackage() {
+    DocumentSpec document;
+    document.backgroundType = kBackgroundPicture;
+    document.pictureFit = 2; // tiled
+    document.backgroundPicturePath = "tile.png";
+    document.backgroundPicture = BackgroundTile();
+    document.sprites.push_back(AlphaSprite(SoftDisc(40, 250, 220, 40), 120, 140, 240, 120));
+    SpriteSpec matte = AlphaSprite(SoftDisc(32, 40, 60, 220), 420, 300, -200, -80);
+    matte.matte = 1;
+    matte.matteColour = 0xFFFFFF;
+    matte.opacity = 60;
+    document.sprites.push_back(matte);
+    authoring::PackageContents contents;
+    contents.saverName = "Golden Picture";
+    contents.noSplash = 1;
+    contents.document = authoring::WriteDocument(document);
+    return authoring::BuildPackage(contents);
+}
+
+// Each sound of the collision show is a few bytes that name it, so the recorded sounds tell
+// which one played.
+const Bytes kCollisionSound(AsBytes("RIFF collision").begin(), AsBytes("RIFF collision").end());
+const Bytes kEdgeSound(AsBytes("RIFF edge").begin(), AsBytes("RIFF edge").end());
+
+SpriteSpec CollidingDisc(Bytes picture, std::int32_t x, std::int32_t y, std::int32_t vx,
+                         std::int32_t vy) {
+    SpriteSpec sprite = KeyedSprite(std::move(picture), x, y, vx, vy);
+    sprite.collisionGroup = 1;
+    sprite.collisionSoundPath = "hit.wav";
+    sprite.collisionSound = kCollisionSound;
+    sprite.hedgeSoundPath = "edge.wav";
+    sprite.hedgeSound = kEdgeSound;
+    sprite.vedgeSoundPath = "edge.wav";
+    sprite.vedgeSound = kEdgeSound;
+    return sprite;
+}
+
+// The collision show: on a solid dark background, three discs of one collision group bounce off
+// the edges and off each other; two of them start on one row heading at each other, the third
+// hops like a ball.
+Bytes BouncingCollisionsPackage() {
+    DocumentSpec document;
+    document.backgroundType = kBackgroundSolid;
+    document.solidColour = 0x302010;
+    // Slow enough to meet: the collision's look-ahead of a tenth of a second takes discs that
+    // close by more than their overlap in that time for discs already past each other.
+    document.sprites.push_back(CollidingDisc(KeyedDisc(40, 230, 60, 60), 240, 200, 120, 10));
+    document.sprites.push_back(CollidingDisc(KeyedDisc(32, 60, 200, 230), 400, 226, -100, -10));
+    SpriteSpec hopper = CollidingDisc(KeyedDisc(24, 240, 240, 240), 320, 100, 160, 240);
+    hopper.motion = 2; // hopping like a bouncing ball, 240 degrees of its hop a second
+    document.sprites.push_back(hopper);
+    authoring::PackageContents contents;
+    contents.saverName = "Golden Collisions";
+    contents.noSplash = 1;
+    contents.document = authoring::WriteDocument(document);
+    return authoring::BuildPackage(contents);
+}
+
 // One recorded frame: the screen's hash after that many ticks.
 struct GoldenFrame {
     std::uint32_t tick;
     std::uint64_t hash;
 };
 
-// One way of playing the golden show: 320 × 240 at a depth (or the 640 × 480 preview), seed 7.
+// One way of playing a golden show: 320 × 240 at a depth (or the 640 × 480 preview), seed 7.
 struct GoldenRun {
     const char* name;
     int bitsPerPixel;
     bool preview;
     GoldenFrame frames[3];
-};
-
-// Regenerate with SHOWSAVER_REGENERATE_GOLDEN=1 (the test then prints the new table and is
-// skipped), and only after looking at the frames a failing run writes.
-constexpr GoldenRun kGradientAndTwoDiscs[] = {
-    {"32-bit",
-     32,
-     false,
-     {{4, 0xFDAB34E0C30690ADULL}, {8, 0xCA3DA258AC5A51B5ULL}, {12, 0xA27FBC8C0AE22715ULL}}},
-    {"16-bit",
-     16,
-     false,
-     {{4, 0x97DC31B0E8724D99ULL}, {8, 0x51A8D2A5DE424D65ULL}, {12, 0x886F2F567F9CA5E9ULL}}},
-    // These frames show magenta fringes at the red disc's corners: on the 8-bit screen the
-    // dithered sprite picture no longer matches its key colour there. They are recorded as
-    // they are so that any change shows; mending the fringes means regenerating this row.
-    {"8-bit",
-     8,
-     false,
-     {{4, 0x324D852E7B90FC11ULL}, {8, 0x1773988C5862BFF6ULL}, {12, 0x1D2DEA45E5F3E450ULL}}},
-    {"preview",
-     32,
-     true,
-     {{4, 0xDA783347649C2D21ULL}, {8, 0x71037EB40B8B436DULL}, {12, 0xBB85C2A6F7ACE6FDULL}}},
 };
 
 std::string Hex(std::uint64_t value) {
@@ -123,16 +231,22 @@ std::string Hex(std::uint64_t value) {
     return text;
 }
 
-TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFramesAtEveryDepth) {
+// Plays the show once per run and compares the screen's hash at each recorded tick; a frame that
+// differs is written to golden-actual/ in the test's working folder. With
+// SHOWSAVER_REGENERATE_GOLDEN set, nothing is compared: the new table is printed instead, and the
+// frames are written to golden-actual/ for a look before the table is copied in. afterRun sees
+// the host of each run once its ticks are done.
+void CheckGoldenShow(const char* showName, const Bytes& package, std::span<const GoldenRun> runs,
+                     const std::function<void(const headless::HeadlessHost&)>& afterRun = {}) {
     testing::TempFolder folder;
     const std::string packagePath = (folder.Path() / "golden.pkg").string();
-    ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, GradientAndTwoDiscsPackage()));
+    ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, package));
     fs::create_directory(folder.Path() / "scratch");
     const bool regenerate = std::getenv("SHOWSAVER_REGENERATE_GOLDEN") != nullptr;
     const fs::path actualFolder = fs::current_path() / "golden-actual";
     std::string table;
 
-    for (const GoldenRun& run : kGradientAndTwoDiscs) {
+    for (const GoldenRun& run : runs) {
         SCOPED_TRACE(run.name);
         headless::PlayerOptions options;
         options.modulePath = packagePath;
@@ -155,22 +269,107 @@ TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFramesAtEveryDept
             }
             const std::uint64_t hash = player.Screen().Hash();
             table += " {" + std::to_string(tick) + ", " + Hex(hash) + "}";
-            if (!regenerate && hash != golden.hash) {
+            if (regenerate || hash != golden.hash) {
                 fs::create_directories(actualFolder);
-                const fs::path png = actualFolder / ("gradient-two-discs-" + std::string(run.name) +
-                                                     "-" + std::to_string(tick) + ".png");
+                const fs::path png = actualFolder / (std::string(showName) + "-" + run.name + "-" +
+                                                     std::to_string(tick) + ".png");
                 EXPECT_TRUE(player.Screen().WritePng(png.string()));
-                ADD_FAILURE() << "tick " << tick << " shows " << Hex(hash) << ", expected "
-                              << Hex(golden.hash) << "; the frame is in " << png;
+                if (!regenerate) {
+                    ADD_FAILURE() << "tick " << tick << " shows " << Hex(hash) << ", expected "
+                                  << Hex(golden.hash) << "; the frame is in " << png;
+                }
             }
         }
         table += "\n";
         player.Destroy();
+        if (afterRun) {
+            afterRun(host);
+        }
     }
     if (regenerate) {
-        std::printf("kGradientAndTwoDiscs:\n%s", table.c_str());
+        std::printf("%s:\n%s", showName, table.c_str());
         GTEST_SKIP() << "golden hashes printed, not checked";
     }
+}
+
+// Regenerate with SHOWSAVER_REGENERATE_GOLDEN=1 (the test then prints the new table and is
+// skipped), and only after looking at the frames it writes.
+constexpr GoldenRun kGradientAndTwoDiscs[] = {
+    {"32-bit",
+     32,
+     false,
+     {{4, 0xFDAB34E0C30690ADULL}, {8, 0xCA3DA258AC5A51B5ULL}, {12, 0xA27FBC8C0AE22715ULL}}},
+    {"16-bit",
+     16,
+     false,
+     {{4, 0x97DC31B0E8724D99ULL}, {8, 0x51A8D2A5DE424D65ULL}, {12, 0x886F2F567F9CA5E9ULL}}},
+    // These frames show magenta fringes at the red disc's corners: on the 8-bit screen the
+    // dithered sprite picture no longer matches its key colour there. They are recorded as
+    // they are so that any change shows; mending the fringes means regenerating this row.
+    {"8-bit",
+     8,
+     false,
+     {{4, 0x324D852E7B90FC11ULL}, {8, 0x1773988C5862BFF6ULL}, {12, 0x1D2DEA45E5F3E450ULL}}},
+    {"preview",
+     32,
+     true,
+     {{4, 0xDA783347649C2D21ULL}, {8, 0x71037EB40B8B436DULL}, {12, 0xBB85C2A6F7ACE6FDULL}}},
+};
+
+TEST(GoldenFrames, TheGradientWithTwoKeyedDiscsShowsTheRecordedFramesAtEveryDepth) {
+    CheckGoldenShow("gradient-two-discs", GradientAndTwoDiscsPackage(), kGradientAndTwoDiscs);
+}
+
+// The tile repeats from the bottom-left corner. On the 8-bit screen the mask is all or nothing
+// (the alpha disc shows only its inner part, the matted disc a white square) and the opacity is
+// ignored.
+constexpr GoldenRun kPictureAlphaAndMatte[] = {
+    {"32-bit",
+     32,
+     false,
+     {{4, 0x3D11F84FDCA58790ULL}, {8, 0x48FC6DBE26508F73ULL}, {12, 0x8B8238A55CB7B52CULL}}},
+    {"16-bit",
+     16,
+     false,
+     {{4, 0xF286D2A02CF69626ULL}, {8, 0xF79376839E5CF792ULL}, {12, 0x313F553D188CCF30ULL}}},
+    {"8-bit",
+     8,
+     false,
+     {{4, 0x367BCED7D12C4A2FULL}, {8, 0x63C71760586FF516ULL}, {12, 0x2AF6352FB6A999FAULL}}},
+};
+
+TEST(GoldenFrames, TheTiledPictureWithAnAlphaDiscAndAMattedDiscShowsTheRecordedFrames) {
+    CheckGoldenShow("picture-alpha-matte", PictureAlphaAndMattePackage(), kPictureAlphaAndMatte);
+}
+
+// The three discs meet within the first six ticks and part; the blue one, pushed down, bounces
+// off the bottom edge, the white one hops off the right edge.
+constexpr GoldenRun kBouncingCollisions[] = {
+    {"32-bit",
+     32,
+     false,
+     {{6, 0xCCACB2802B325205ULL}, {20, 0xF39A45CB8F3BB545ULL}, {40, 0x8E22FA165A777145ULL}}},
+    {"16-bit",
+     16,
+     false,
+     {{6, 0x39A93A0EF890DD4DULL}, {20, 0x935C3C9ADA2638EDULL}, {40, 0x5EFA6945226B5FFDULL}}},
+    // The keyed discs show the same magenta fringes as in the gradient show's 8-bit frames.
+    {"8-bit",
+     8,
+     false,
+     {{6, 0xB6BA4323AB5DEC45ULL}, {20, 0x1A3DE1CC7A742D35ULL}, {40, 0xD5151EDD4CAA1DD3ULL}}},
+};
+
+TEST(GoldenFrames, DiscsOfOneGroupBounceOffTheEdgesAndEachOtherAsRecorded) {
+    CheckGoldenShow(
+        "bouncing-collisions", BouncingCollisionsPackage(), kBouncingCollisions,
+        [](const headless::HeadlessHost& host) {
+            // The recorded frames only mean something if the discs did meet.
+            EXPECT_NE(
+                std::count(host.playedSounds.begin(), host.playedSounds.end(), kCollisionSound), 0);
+            EXPECT_NE(std::count(host.playedSounds.begin(), host.playedSounds.end(), kEdgeSound),
+                      0);
+        });
 }
 
 TEST(RenderCommand, ABrokenPackageExitsNonZeroWithThePlayersMessage) {
@@ -188,6 +387,121 @@ TEST(RenderCommand, ABrokenPackageExitsNonZeroWithThePlayersMessage) {
     EXPECT_NE(text.find("Unable to load Screen Saver extended data. Aborting."), std::string::npos)
         << text;
     EXPECT_FALSE(fs::exists(folder.Path() / "frames" / "frame-0001.png"));
+}
+
+// A command's exit status and everything it printed.
+struct CommandResult {
+    int status = 0;
+    std::string output;
+};
+
+CommandResult RunCommand(const std::string& command, const fs::path& outputFile) {
+    CommandResult result;
+    result.status = std::system((command + " >\"" + outputFile.string() + "\" 2>&1").c_str());
+    std::ifstream in(outputFile);
+    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
+
+// A tiny executable with its sections ending at 0x600 and the golden show appended at 0x1000,
+// zeros between, as showsaver-pack writes a player.
+Bytes PlayerWithGoldenShow() {
+    const Bytes player = testing::WriteTinyPe(testing::TwoSectionPe());
+    testing::TempFolder folder;
+    const std::string path = (folder.Path() / "player.scr").string();
+    const Bytes package = GradientAndTwoDiscsPackage();
+    EXPECT_TRUE(authoring::WritePlayerWithPackage(player, 0x1000, package, path));
+    return authoring::ReadFileBytes(path).value_or(Bytes{});
+}
+
+struct FileCommandCase {
+    const char* name;
+    std::function<Bytes()> file;
+    const char* arguments; // after the file's path
+    bool succeeds;
+    const char* printed; // a text the command prints
+};
+
+const FileCommandCase kFileCommandCases[] = {
+    // The package is found behind the player's sections and their zero padding.
+    {"render a player", PlayerWithGoldenShow, "--ticks 1 --every 1", true, "tick 1"},
+    {"inspect a player", PlayerWithGoldenShow, "", true, "at offset 4096"},
+    // The right offset given by hand is taken as it is.
+    {"render a player at a given offset", PlayerWithGoldenShow, "--ticks 1 --every 1 --offset 4096",
+     true, "tick 1"},
+    // A wrong offset given by hand is not searched from: the player's message says the package
+    // can't be read.
+    {"render a player at a wrong offset", PlayerWithGoldenShow, "--ticks 1 --every 1 --offset 0",
+     false, "Unable to load Screen Saver extended data. Aborting."},
+    // A bare package starts at 0 for both tools.
+    {"render a bare package", GradientAndTwoDiscsPackage, "--ticks 1 --every 1", true, "tick 1"},
+    {"inspect a bare package", GradientAndTwoDiscsPackage, "", true, "at offset 0"},
+    // An executable whose section runs past the end of the file is refused with the reason.
+    {"render a cut-off executable",
+     [] {
+         Bytes player = testing::WriteTinyPe(testing::TwoSectionPe());
+         player.resize(0x500);
+         return player;
+     },
+     "--ticks 1 --every 1", false, "a section of the executable ends past the end of the file"},
+    {"inspect a cut-off executable",
+     [] {
+         Bytes player = testing::WriteTinyPe(testing::TwoSectionPe());
+         player.resize(0x500);
+         return player;
+     },
+     "", false, "a section of the executable ends past the end of the file"},
+};
+
+TEST(PackageCommands, FindThePackageInAPlayerFileOrTakeTheGivenOffset) {
+    for (const FileCommandCase& c : kFileCommandCases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const fs::path file = folder.Path() / "input.scr";
+        ASSERT_TRUE(authoring::WriteBytesToFile(file.string(), c.file()));
+        const bool inspect = std::string(c.name).starts_with("inspect");
+        const std::string command =
+            inspect ? std::string("\"") + SHOWSAVER_PACK_PATH + "\" inspect \"" + file.string() +
+                          "\" " + c.arguments
+                    : std::string("\"") + SHOWSAVER_RENDER_PATH + "\" \"" + file.string() + "\" " +
+                          c.arguments + " --out \"" + (folder.Path() / "frames").string() + "\"";
+        const CommandResult result = RunCommand(command, folder.Path() / "output.txt");
+        EXPECT_EQ(result.status == 0, c.succeeds) << result.output;
+        EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
+    }
+}
+
+// The example show from examples/demo, built as scripts/demo builds it (its assets made beside a
+// copy of its description), plays its 3-second splash and its first second at every depth.
+TEST(RenderCommand, TheExampleShowPlaysAtEveryDepth) {
+    testing::TempFolder folder;
+    const fs::path example = fs::path(SHOWSAVER_SOURCE_DIR) / "examples" / "demo";
+    fs::copy_file(example / "show.toml", folder.Path() / "show.toml");
+    const fs::path output = folder.Path() / "output.txt";
+    const CommandResult assets = RunCommand("\"" + (example / "make-assets").string() + "\" \"" +
+                                                (folder.Path() / "assets").string() + "\"",
+                                            output);
+    ASSERT_EQ(assets.status, 0) << assets.output;
+    const fs::path package = folder.Path() / "demo.pkg";
+    const CommandResult built = RunCommand(std::string("\"") + SHOWSAVER_PACK_PATH + "\" build \"" +
+                                               (folder.Path() / "show.toml").string() + "\" -o \"" +
+                                               package.string() + "\"",
+                                           output);
+    ASSERT_EQ(built.status, 0) << built.output;
+
+    for (const int depth : {8, 16, 32}) {
+        SCOPED_TRACE(depth);
+        const fs::path frames = folder.Path() / ("frames-" + std::to_string(depth));
+        const CommandResult rendered = RunCommand(
+            std::string("\"") + SHOWSAVER_RENDER_PATH + "\" \"" + package.string() + "\" --depth " +
+                std::to_string(depth) + " --ticks 80 --every 80 --out \"" + frames.string() + "\"",
+            output);
+        EXPECT_EQ(rendered.status, 0) << rendered.output;
+        EXPECT_TRUE(fs::exists(frames / "frame-0080.png")) << rendered.output;
+        EXPECT_NE(rendered.output.find("1 frames of 640x480 at " + std::to_string(depth) + " bits"),
+                  std::string::npos)
+            << rendered.output;
+    }
 }
 
 } // namespace
