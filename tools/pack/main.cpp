@@ -134,6 +134,18 @@ int main(int argc, char** argv) {
     build->add_option("--player", buildPlayer,
                       "Windows player to append the package to (at the offset in its slot)");
 
+    std::string rehostIn, rehostOut, rehostPlayer;
+    std::optional<std::uint64_t> rehostOffset;
+    CLI::App* rehost =
+        app.add_subcommand("rehost", "Move a screen saver's package onto another player build");
+    rehost->add_option("IN", rehostIn, "Screen saver (or bare package) holding the package")
+        ->required();
+    rehost->add_option("-o,--output", rehostOut, "Screen saver file to write")->required();
+    rehost->add_option("--player", rehostPlayer, "Windows player to put the package on")
+        ->required();
+    rehost->add_option("--offset", rehostOffset,
+                       "Byte offset of the package in IN (default: behind its sections)");
+
     std::string sampleOut;
     CLI::App* sample = app.add_subcommand("sample", "Write a small built-in sample package");
     sample->add_option("-o,--output", sampleOut, "Package file to write")->required();
@@ -145,6 +157,9 @@ int main(int argc, char** argv) {
     }
     if (build->parsed()) {
         return BuildShow(buildShow, buildOut, buildPlayer);
+    }
+    if (rehost->parsed()) {
+        return RehostPackage(rehostIn, rehostOut, rehostPlayer, rehostOffset);
     }
     if (sample->parsed()) {
         return WritePackage(SampleContents(), sampleOut);

@@ -37,6 +37,13 @@ int InspectPackage(const std::string& path, std::optional<std::uint64_t> offset)
 int BuildShow(const std::string& showPath, const std::string& outPath,
               const std::string& playerPath);
 
+// Moves the package of inPath onto a fresh copy of the player and writes it to outPath. The
+// package starts at sourceOffset, or, without it, where the player would look for it (behind the
+// sections of an executable and their zero padding, or 0 for a bare package). The player must
+// carry a filled package slot and no package yet. Errors are printed; returns the exit code.
+int RehostPackage(const std::string& inPath, const std::string& outPath,
+                  const std::string& playerPath, std::optional<std::uint64_t> sourceOffset);
+
 // The package offset a Windows player's slot holds; nothing, with the reason printed, for a
 // player without a filled slot.
 [[nodiscard]] std::optional<std::uint64_t> PlayerPackageOffset(const std::string& playerPath,
