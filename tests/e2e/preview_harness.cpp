@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
     harnessClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     harnessClass.lpszClassName = "ShowsaverPreviewHarness";
     RegisterClassA(&harnessClass);
-    const HWND window =
-        CreateWindowExA(0, harnessClass.lpszClassName, "Preview Harness", WS_POPUP | WS_VISIBLE, 0,
-                        0, width, height, nullptr, nullptr, harnessClass.hInstance, nullptr);
+    const HWND window = CreateWindowExA(0, harnessClass.lpszClassName, "Preview Harness",
+                                        WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
+                                        height, nullptr, nullptr, harnessClass.hInstance, nullptr);
     if (window == nullptr) {
         return 1;
     }
