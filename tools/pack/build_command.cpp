@@ -23,24 +23,7 @@ std::optional<std::uint64_t> PlayerPackageOffset(const std::string& playerPath, 
     return slot.offset;
 }
 
-int BuildShow(const std::string& showPath, const std::string& outPath,
-              const std::string& playerPath) {
-    const authoring::ShowDescriptionResult result = authoring::LoadShowDescription(showPath);
-    for (const authoring::ShowDescriptionError& error : result.errors) {
-        std::cerr << error.ToString() << "\n";
-    }
-    if (!result.show) {
-        return 1;
-    }
-    const Bytes package = authoring::BuildShowPackage(*result.show);
-
-    if (playerPath.empty()) {
-        if (!authoring::WriteBytesToFile(outPath, package)) {
-            std::cerr << "error: can't write " << outPath << "\n";
-            return 1;
-        }
-        return 0;
-    }
+int WriteScreenSaver(const std::string& playerPath, ByteView package, const std::string& outPath) {
     const std::optional<Bytes> player = authoring::ReadFileBytes(playerPath);
     if (!player) {
         std::cerr << "error: can't read the player " << playerPath << "\n";
@@ -61,6 +44,27 @@ int BuildShow(const std::string& showPath, const std::string& outPath,
         return 1;
     }
     return 0;
+}
+
+int BuildShow(const std::string& showPath, const std::string& outPath,
+              const std::string& playerPath) {
+    const authoring::ShowDescriptionResult result = authoring::LoadShowDescription(showPath);
+    for (const authoring::ShowDescriptionError& error : result.errors) {
+        std::cerr << error.ToString() << "\n";
+    }
+    if (!result.show) {
+        return 1;
+    }
+    const Bytes package = authoring::BuildShowPackage(*result.show);
+
+    if (playerPath.empty()) {
+        if (!authoring::WriteBytesToFile(outPath, package)) {
+            std::cerr << "error: can't write " << outPath << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    return WriteScreenSaver(playerPath, package, outPath);
 }
 
 } // namespace showsaver::pack

@@ -44,6 +44,11 @@ int BuildShow(const std::string& showPath, const std::string& outPath,
 int RehostPackage(const std::string& inPath, const std::string& outPath,
                   const std::string& playerPath, std::optional<std::uint64_t> sourceOffset);
 
+// Writes a copy of the Windows player at playerPath with the package at the offset its package
+// slot holds. Refuses a player without a filled slot or one that already carries a package.
+// Errors are printed; returns the exit code.
+int WriteScreenSaver(const std::string& playerPath, ByteView package, const std::string& outPath);
+
 // The package offset a Windows player's slot holds; nothing, with the reason printed, for a
 // player without a filled slot.
 [[nodiscard]] std::optional<std::uint64_t> PlayerPackageOffset(const std::string& playerPath,

@@ -31,26 +31,8 @@ int RehostPackage(const std::string& inPath, const std::string& outPath,
         std::cerr << "error: " << inPath << " holds no package after byte " << from << "\n";
         return 1;
     }
-    const std::optional<Bytes> player = authoring::ReadFileBytes(playerPath);
-    if (!player) {
-        std::cerr << "error: can't read the player " << playerPath << "\n";
-        return 1;
-    }
-    const std::optional<std::uint64_t> offset = PlayerPackageOffset(playerPath, *player);
-    if (!offset) {
-        return 1;
-    }
-    if (player->size() > *offset) {
-        std::cerr << "error: the player " << playerPath << " already carries a package after "
-                  << *offset << "\n";
-        return 1;
-    }
-    const ByteView package = ByteView(*source).subspan(static_cast<std::size_t>(from));
-    if (!authoring::WritePlayerWithPackage(*player, *offset, package, outPath)) {
-        std::cerr << "error: can't write " << outPath << "\n";
-        return 1;
-    }
-    return 0;
+    return WriteScreenSaver(playerPath, ByteView(*source).subspan(static_cast<std::size_t>(from)),
+                            outPath);
 }
 
 } // namespace showsaver::pack
