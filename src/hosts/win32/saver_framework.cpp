@@ -81,6 +81,13 @@ LRESULT CALLBACK RealSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         Sleep(0);
         break;
     case WM_CREATE:
+        // The pointer's start, against which moves are measured, is taken here as well: a
+        // saver whose package fails to load never passes its creation to the default procedure.
+        GetCursorPos(&framework.initialCursor);
+        if (!framework.childPreview) {
+            SetCursor(nullptr);
+        }
+        break;
     case WM_PAINT:
         if (!framework.childPreview) {
             SetCursor(nullptr);
