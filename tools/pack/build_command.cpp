@@ -1,19 +1,53 @@
 #include "authoring/show_description.h"
+#include "core/package/package_slot.h"
 #include "pack_commands.h"
 
 #include <iostream>
 
 namespace showsaver::pack {
 
-namespace {
+std::optional<std::uint64_t> PlayerPackageOffset(const std::string& playerPath, ByteView player) {
+    const PackageSlot slot = ReadPackageSlot(player);
+    switch (slot.state) {
+    case PackageSlotState::Missing:
+        std::cerr << "error: " << playerPath
+                  << " has no package slot; it is not a Windows player of this build\n";
+        return std::nullopt;
+    case PackageSlotState::Unset:
+        std::cerr << "error: the package slot of " << playerPath
+                  << " is empty; the build's padding step did not run on it\n";
+        return std::nullopt;
+    case PackageSlotState::Set:
+        break;
+    }
+    return slot.offset;
+}
 
-// Where the player looks for its package: the size of the player file as shipped.
-constexpr std::uint64_t kDefaultPackageOffset = 0x55600;
-
-} // namespace
+int WriteScreenSaver(const std::string& playerPath, ByteView package, const std::string& outPath) {
+    const std::optional<Bytes> player = authoring::ReadFileBytes(playerPath);
+    if (!player) {
+        std::cerr << "error: can't read the player " << playerPath << "\n";
+        return 1;
+    }
+    const std::optional<std::uint64_t> offset = PlayerPackageOffset(playerPath, *player);
+    if (!offset) {
+        return 1;
+    }
+    if (player->size() > *offset) {
+        std::cerr << "error: the player " << playerPath << " (" << player->size()
+                  << " bytes) already carries a package after " << *offset
+                  << "; use a bare player, or move a package with rehost\n";
+        return 1;
+    }
+    if (!authoring::WritePlayerWithPackage(*player, *offset, package, outPath)) {
+        std::cerr << "error: can't write " << outPath << "\n";
+        return 1;
+    }
+    return 0;
+}
 
 int BuildShow(const std::string& showPath, const std::string& outPath,
-              const std::string& playerPath, std::optional<std::uint64_t> packageOffset) {
+              const std::string& playerPath) {
     const authoring::ShowDescriptionResult result = authoring::LoadShowDescription(showPath);
     for (const authoring::ShowDescriptionError& error : result.errors) {
         std::cerr << error.ToString() << "\n";
@@ -30,22 +64,7 @@ int BuildShow(const std::string& showPath, const std::string& outPath,
         }
         return 0;
     }
-    const std::optional<Bytes> player = authoring::ReadFileBytes(playerPath);
-    if (!player) {
-        std::cerr << "error: can't read the player " << playerPath << "\n";
-        return 1;
-    }
-    const std::uint64_t offset = packageOffset.value_or(kDefaultPackageOffset);
-    if (player->size() > offset) {
-        std::cerr << "error: the player " << playerPath << " (" << player->size()
-                  << " bytes) is longer than the package offset " << offset << "\n";
-        return 1;
-    }
-    if (!authoring::WritePlayerWithPackage(*player, offset, package, outPath)) {
-        std::cerr << "error: can't write " << outPath << "\n";
-        return 1;
-    }
-    return 0;
+    return WriteScreenSaver(playerPath, package, outPath);
 }
 
 } // namespace showsaver::pack

@@ -127,14 +127,24 @@ int main(int argc, char** argv) {
     write->add_option("--document", documentPath, "Archive-encoded show document");
 
     std::string buildShow, buildOut, buildPlayer;
-    std::optional<std::uint64_t> buildOffset;
     CLI::App* build = app.add_subcommand("build", "Build a package from a show description");
     build->add_option("SHOW", buildShow, "Show description (.toml)")->required();
     build->add_option("-o,--output", buildOut, "Package (or finished player) file to write")
         ->required();
-    build->add_option("--player", buildPlayer, "Player file to append the package to");
-    build->add_option("--offset", buildOffset, "Package offset in the player file")
-        ->needs("--player");
+    build->add_option("--player", buildPlayer,
+                      "Windows player to append the package to (at the offset in its slot)");
+
+    std::string rehostIn, rehostOut, rehostPlayer;
+    std::optional<std::uint64_t> rehostOffset;
+    CLI::App* rehost =
+        app.add_subcommand("rehost", "Move a screen saver's package onto another player build");
+    rehost->add_option("IN", rehostIn, "Screen saver (or bare package) holding the package")
+        ->required();
+    rehost->add_option("-o,--output", rehostOut, "Screen saver file to write")->required();
+    rehost->add_option("--player", rehostPlayer, "Windows player to put the package on")
+        ->required();
+    rehost->add_option("--offset", rehostOffset,
+                       "Byte offset of the package in IN (default: behind its sections)");
 
     std::string sampleOut;
     CLI::App* sample = app.add_subcommand("sample", "Write a small built-in sample package");
@@ -146,7 +156,10 @@ int main(int argc, char** argv) {
         return InspectPackage(inspectPath, inspectOffset);
     }
     if (build->parsed()) {
-        return BuildShow(buildShow, buildOut, buildPlayer, buildOffset);
+        return BuildShow(buildShow, buildOut, buildPlayer);
+    }
+    if (rehost->parsed()) {
+        return RehostPackage(rehostIn, rehostOut, rehostPlayer, rehostOffset);
     }
     if (sample->parsed()) {
         return WritePackage(SampleContents(), sampleOut);

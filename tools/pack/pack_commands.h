@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/bytes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,9 +32,26 @@ int InspectPackage(const std::string& path, std::optional<std::uint64_t> offset)
 [[nodiscard]] std::string Quoted(std::string_view text);
 
 // Builds the package of the show described by the TOML file showPath and writes it to outPath,
-// or, with a player file, writes the player with the package at packageOffset (default: the
-// player's fixed package offset). Errors are printed one per line; returns the exit code.
+// or, with a player file, writes the player with the package at the offset its package slot
+// holds: a ready screen saver. Errors are printed one per line; returns the exit code.
 int BuildShow(const std::string& showPath, const std::string& outPath,
-              const std::string& playerPath, std::optional<std::uint64_t> packageOffset);
+              const std::string& playerPath);
+
+// Moves the package of inPath onto a fresh copy of the player and writes it to outPath. The
+// package starts at sourceOffset, or, without it, where the player would look for it (behind the
+// sections of an executable and their zero padding, or 0 for a bare package). The player must
+// carry a filled package slot and no package yet. Errors are printed; returns the exit code.
+int RehostPackage(const std::string& inPath, const std::string& outPath,
+                  const std::string& playerPath, std::optional<std::uint64_t> sourceOffset);
+
+// Writes a copy of the Windows player at playerPath with the package at the offset its package
+// slot holds. Refuses a player without a filled slot or one that already carries a package.
+// Errors are printed; returns the exit code.
+int WriteScreenSaver(const std::string& playerPath, ByteView package, const std::string& outPath);
+
+// The package offset a Windows player's slot holds; nothing, with the reason printed, for a
+// player without a filled slot.
+[[nodiscard]] std::optional<std::uint64_t> PlayerPackageOffset(const std::string& playerPath,
+                                                               ByteView player);
 
 } // namespace showsaver::pack

@@ -1,0 +1,124 @@
+#include "hosts/win32/win32_services.h"
+#include "hosts/win32/windows_api.h"
+
+namespace showsaver::win32 {
+
+namespace {
+
+[[nodiscard]] HKEY RootOf(platform::Hive hive) {
+    return hive == platform::Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+// An open registry key, closed when it goes out of scope.
+class OpenKey {
+public:
+    OpenKey(platform::Hive hive, std::string_view key, bool create) {
+        const std::string path(key);
+        const LONG status = create ? RegCreateKeyExA(RootOf(hive), path.c_str(), 0, nullptr, 0,
+                                                     KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr)
+                                   : RegOpenKeyExA(RootOf(hive), path.c_str(), 0, KEY_READ, &m_key);
+        if (status != ERROR_SUCCESS) {
+            m_key = nullptr;
+        }
+    }
+    ~OpenKey() {
+        if (m_key != nullptr) {
+            RegCloseKey(m_key);
+        }
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+
+    [[nodiscard]] HKEY Get() const { return m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+// A value's type and bytes; nothing when it is missing or larger than the registry should hold
+// for the player's values.
+struct RawValue {
+    DWORD type = REG_NONE;
+    Bytes bytes;
+};
+
+[[nodiscard]] std::optional<RawValue> ReadRaw(platform::Hive hive, std::string_view key,
+                                              std::string_view name) {
+    const OpenKey open(hive, key, false);
+    if (open.Get() == nullptr) {
+        return std::nullopt;
+    }
+    const std::string valueName(name);
+    RawValue value;
+    DWORD size = 0;
+    if (RegQueryValueExA(open.Get(), valueName.c_str(), nullptr, &value.type, nullptr, &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    constexpr DWORD kMaxValueSize = 1 << 20;
+    if (size > kMaxValueSize) {
+        return std::nullopt;
+    }
+    value.bytes.resize(size);
+    if (RegQueryValueExA(open.Get(), valueName.c_str(), nullptr, &value.type, value.bytes.data(),
+                         &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    value.bytes.resize(std::min<std::size_t>(size, value.bytes.size()));
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> RegistryPreferenceStore::ReadString(platform::Hive hive,
+                                                               std::string_view key,
+                                                               std::string_view name) {
+    const std::optional<RawValue> value = ReadRaw(hive, key, name);
+    if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) {
+        return std::nullopt;
+    }
+    // The stored text may or may not carry its terminating zero; it ends at the first one.
+    std::string text(value->bytes.begin(), value->bytes.end());
+    const std::size_t end = text.find('\0');
+    if (end != std::string::npos) {
+        text.resize(end);
+    }
+    return text;
+}
+
+std::optional<std::uint32_t> RegistryPreferenceStore::ReadDword(platform::Hive hive,
+                                                                std::string_view key,
+                                                                std::string_view name) {
+    const std::optional<RawValue> value = ReadRaw(hive, key, name);
+    if (!value || value->type != REG_DWORD || value->bytes.size() != 4) {
+        return std::nullopt;
+    }
+    return LoadLE32(value->bytes.data());
+}
+
+bool RegistryPreferenceStore::WriteString(platform::Hive hive, std::string_view key,
+                                          std::string_view name, std::string_view value) {
+    const OpenKey open(hive, key, true);
+    if (open.Get() == nullptr) {
+        return false;
+    }
+    const std::string valueName(name);
+    const std::string text(value);
+    return RegSetValueExA(open.Get(), valueName.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool RegistryPreferenceStore::WriteDword(platform::Hive hive, std::string_view key,
+                                         std::string_view name, std::uint32_t value) {
+    const OpenKey open(hive, key, true);
+    if (open.Get() == nullptr) {
+        return false;
+    }
+    const std::string valueName(name);
+    const DWORD number = value;
+    return RegSetValueExA(open.Get(), valueName.c_str(), 0, REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&number), sizeof number) == ERROR_SUCCESS;
+}
+
+} // namespace showsaver::win32

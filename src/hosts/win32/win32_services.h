@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/services.h"
+
+#include <optional>
+#include <string>
+
+namespace showsaver::win32 {
+
+// Files through CreateFile, opened so that other processes may go on reading and writing them.
+class Win32FileSystem final : public platform::IFileSystem {
+public:
+    [[nodiscard]] char Separator() const override { return '\\'; }
+    [[nodiscard]] platform::PathKind Kind(const std::string& path) override;
+    [[nodiscard]] std::unique_ptr<platform::IReadableFile>
+    OpenRead(const std::string& path) override;
+    [[nodiscard]] bool WriteNewFile(const std::string& path, ByteView bytes) override;
+    [[nodiscard]] bool DeleteFile(const std::string& path) override;
+    [[nodiscard]] bool CreateFolder(const std::string& path) override;
+    [[nodiscard]] std::vector<platform::FolderEntry> ListFolder(const std::string& folder) override;
+};
+
+// The running executable: its path, the package offset from its package slot, and its
+// resources.
+class Win32Module final : public platform::IModule {
+public:
+    [[nodiscard]] std::string ModuleFilePath() const override;
+    [[nodiscard]] std::uint64_t PackageOffset() const override;
+    [[nodiscard]] std::optional<Bytes> FindResource(std::string_view type,
+                                                    std::string_view name) const override;
+};
+
+// The preferences in the registry, read and written with the ANSI functions.
+class RegistryPreferenceStore final : public platform::IPreferenceStore {
+public:
+    [[nodiscard]] std::optional<std::string> ReadString(platform::Hive hive, std::string_view key,
+                                                        std::string_view name) override;
+    [[nodiscard]] std::optional<std::uint32_t> ReadDword(platform::Hive hive, std::string_view key,
+                                                         std::string_view name) override;
+    [[nodiscard]] bool WriteString(platform::Hive hive, std::string_view key, std::string_view name,
+                                   std::string_view value) override;
+    [[nodiscard]] bool WriteDword(platform::Hive hive, std::string_view key, std::string_view name,
+                                  std::uint32_t value) override;
+};
+
+// The smaller services of the desktop: message boxes, language and code page, special folders,
+// time, the screen's depth and its monitors.
+class Win32System final : public platform::IShell,
+                          public platform::ILocale,
+                          public platform::IFolders,
+                          public platform::IClock,
+                          public platform::IDisplay,
+                          public platform::IMonitors {
+public:
+    // IShell
+    void MessageBox(std::string_view text, platform::MessageIcon icon) override;
+    // ILocale
+    [[nodiscard]] std::uint16_t UserDefaultLanguageId() const override;
+    [[nodiscard]] std::string WideToAnsi(std::u16string_view text) const override;
+    [[nodiscard]] bool IsLeadByte(std::uint8_t byte) const override;
+    // IFolders
+    [[nodiscard]] std::vector<platform::ScratchCandidate> ScratchCandidates() override;
+    [[nodiscard]] std::string FallbackScratchFolder() override { return "C:\\Temp\\"; }
+    // IClock
+    [[nodiscard]] std::uint64_t NowSeconds() const override;
+    void Sleep(std::uint32_t milliseconds) override;
+    // IDisplay
+    [[nodiscard]] int ScreenBitsPerPixel() const override;
+    // IMonitors
+    [[nodiscard]] std::vector<Rect> EnumerateMonitors() override;
+    [[nodiscard]] Rect DesktopRect() override;
+
+    // For the end-to-end tests only: the clock reads this many seconds, which fixes the show's
+    // random seed.
+    std::optional<std::uint64_t> fixedNowSeconds;
+};
+
+// Fills the process's services with the Windows implementations (process-wide single
+// instances). A fixed clock reading is for the end-to-end tests (SHOWSAVER_TEST_SEED).
+void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds);
+
+} // namespace showsaver::win32

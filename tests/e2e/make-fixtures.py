@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Writes the show descriptions and pictures the end-to-end tests build packages from.
+
+    make-fixtures.py FOLDER
+"""
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+
+def bmp24(width: int, height: int, pixel) -> bytes:
+    """A 24-bit BMP file; pixel(x, y) gives (red, green, blue) with y counted from the top."""
+    row_bytes = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in reversed(range(height)):
+        row = bytearray()
+        for x in range(width):
+            red, green, blue = pixel(x, y)
+            row += bytes((blue, green, red))
+        row += b"\0" * (row_bytes - len(row))
+        rows.append(bytes(row))
+    bits = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(bits), 0, 0, 14 + len(info))
+    return header + info + bits
+
+
+def png_rgba(width: int, height: int, pixel) -> bytes:
+    """An 8-bit RGBA PNG file; pixel(x, y) gives (red, green, blue, alpha)."""
+    def chunk(kind: bytes, data: bytes) -> bytes:
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width))
+                   for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) +
+            chunk(b"IEND", b""))
+
+
+def landscape(x: int, y: int):
+    """Sky, sun and ground, with enough detail that a wrong stretch shows."""
+    if (x - 60) ** 2 + (y - 30) ** 2 < 150:
+        return (250, 210, 60)
+    if y > 70:
+        return (40 + (x * 3) % 50, 120 + (y % 7) * 10, 50)
+    return (90 + y, 140 + y // 2, 230)
+
+
+def glow(x: int, y: int):
+    """A soft disc: opaque in the middle, fading out towards its edge."""
+    dx, dy = x - 23.5, y - 23.5
+    distance = (dx * dx + dy * dy) ** 0.5
+    alpha = max(0, min(255, int((24 - distance) * 32)))
+    return (255, 120 + int(distance * 4), 40, alpha)
+
+
+def ring(x: int, y: int):
+    """A yellow ring with a red centre on the magenta key colour."""
+    dx, dy = x - 15.5, y - 15.5
+    distance = (dx * dx + dy * dy) ** 0.5
+    if distance < 6:
+        return (220, 30, 30)
+    if distance < 15:
+        return (250, 220, 40)
+    return (255, 0, 255)
+
+
+GRADIENT_SHOW = """
+[saver]
+name = "Gradient Test"
+company = "Showsaver Tests"
+no_splash = true
+
+[document.background]
+type = "gradient"
+gradient_colour1 = "#102060"
+gradient_colour2 = "#F0A040"
+
+[[sprite]]
+name = "ring moving right"
+picture = "ring.bmp"
+key_colour = "#FF00FF"
+position = [100, 200]
+motion = "linear"
+velocity = [120, 40]
+edge = "bounce"
+
+[[sprite]]
+name = "ring standing"
+picture = "ring.bmp"
+key_colour = "#FF00FF"
+position = [400, 300]
+zoom = [200, 200]
+"""
+
+
+PICTURE_SHOW = """
+[saver]
+name = "Picture Test"
+no_splash = true
+
+[document.background]
+type = "picture"
+picture = "landscape.bmp"
+fit = "stretch"
+
+[[sprite]]
+name = "glow drifting"
+picture = "glow.png"
+transparent = false
+position = [200, 120]
+motion = "linear"
+velocity = [-90, 60]
+edge = "wrap"
+
+[[sprite]]
+name = "glow half seen"
+picture = "glow.png"
+transparent = false
+opacity = 50
+position = [500, 380]
+"""
+
+
+def main() -> int:
+    folder = Path(sys.argv[1])
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "ring.bmp").write_bytes(bmp24(32, 32, ring))
+    (folder / "gradient.toml").write_text(GRADIENT_SHOW)
+    (folder / "landscape.bmp").write_bytes(bmp24(160, 100, landscape))
+    (folder / "glow.png").write_bytes(png_rgba(48, 48, glow))
+    (folder / "picture.toml").write_text(PICTURE_SHOW)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

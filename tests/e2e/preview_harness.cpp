@@ -1,0 +1,83 @@
+// Stands in for the display settings page in the end-to-end tests: a window with a small client
+// area, and the screen saver started as its live preview ("SAVER /p HWND").
+//
+//   preview_harness.exe SAVER.scr [WIDTH HEIGHT]
+//
+// The harness window sits at the screen's top-left corner without a frame, so the preview's
+// pixels are at (0, 0) of a screenshot. It ends when its window is closed or the saver exits.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+LRESULT CALLBACK HarnessProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: preview_harness SAVER.scr [WIDTH HEIGHT]\n");
+        return 2;
+    }
+    const int width = argc >= 4 ? std::atoi(argv[2]) : 320;
+    const int height = argc >= 4 ? std::atoi(argv[3]) : 240;
+
+    WNDCLASSA harnessClass{};
+    harnessClass.lpfnWndProc = HarnessProc;
+    harnessClass.hInstance = GetModuleHandleA(nullptr);
+    harnessClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    harnessClass.lpszClassName = "ShowsaverPreviewHarness";
+    RegisterClassA(&harnessClass);
+    const HWND window = CreateWindowExA(0, harnessClass.lpszClassName, "Preview Harness",
+                                        WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
+                                        height, nullptr, nullptr, harnessClass.hInstance, nullptr);
+    if (window == nullptr) {
+        return 1;
+    }
+    UpdateWindow(window);
+
+    std::string commandLine = "\"" + std::string(argv[1]) + "\" /p " +
+                              std::to_string(reinterpret_cast<std::uintptr_t>(window));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return 1;
+    }
+    CloseHandle(process.hThread);
+
+    // Pump messages until the saver exits or the window is closed.
+    for (;;) {
+        const DWORD woke =
+            MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) {
+            break;
+        }
+        MSG message{};
+        bool quit = false;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (quit) {
+            break;
+        }
+    }
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
+}
