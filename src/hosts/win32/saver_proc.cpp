@@ -1,6 +1,7 @@
 // The program's side of the screen-saver framework: ScreenSaverProc turns the saver window's
 // messages into calls on the portable saver session, and the process entry installs the
 // Windows services before the framework runs.
+#include "core/media/media_wnd.h"
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
 #include "core/show/session_show_view.h"
@@ -19,13 +20,23 @@ namespace showsaver::win32 {
 
 namespace {
 
-// Clip and music engines come with their own windows and libraries; until then a show plays
-// without its clip and music.
+// The engines' glue and the FLI window come with their own windows and libraries; until then no
+// engine is present (the show tells the user so and goes on without its clip) and the show plays
+// without music.
 class NoMediaEngines final : public platform::IMediaEngines {
 public:
-    [[nodiscard]] std::unique_ptr<platform::IMediaWindow>
-    CreateMediaWindow(const std::string&) override {
+    [[nodiscard]] bool IsEnginePresent(platform::MediaEngine) override { return false; }
+    [[nodiscard]] std::unique_ptr<platform::IClipWindow> CreateClipWindow() override {
         return nullptr;
+    }
+    [[nodiscard]] std::unique_ptr<CMediaWnd> CreateEngineWindow(platform::MediaEngine) override {
+        return nullptr;
+    }
+    [[nodiscard]] platform::CursorToken SetBusyCursor() override {
+        return reinterpret_cast<platform::CursorToken>(SetCursor(LoadCursor(nullptr, IDC_WAIT)));
+    }
+    void RestoreCursor(platform::CursorToken cursor) override {
+        SetCursor(reinterpret_cast<HCURSOR>(cursor));
     }
     bool StartMusicFile(const std::string&, bool, bool) override { return false; }
     bool StartEmbeddedMusic(ByteView, bool, std::string_view) override { return false; }
