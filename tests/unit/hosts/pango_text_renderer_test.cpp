@@ -1,4 +1,5 @@
 #include "hosts/pango/pango_text_renderer.h"
+#include "support/dib_builders.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -9,14 +10,9 @@ namespace {
 using platform::TextFont;
 using platform::TextLayout;
 
-// The pixel at (x, y) of a bottom-up 32-bit picture as B, G, R, fourth byte.
+// The pixel in column x of top-down row y, blue in the low byte.
 std::uint32_t PixelAt(const HDIB& dib, int x, int y) {
-    const std::uint8_t* p = DibBits(dib) +
-                            static_cast<std::size_t>(DibHeight(dib) - 1 - y) *
-                                static_cast<std::size_t>(DibWidth(dib)) * 4 +
-                            static_cast<std::size_t>(x) * 4;
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+    return testing::Pixel32(dib, x, DibHeight(dib) - 1 - y);
 }
 
 class PangoTextTest : public ::testing::Test {

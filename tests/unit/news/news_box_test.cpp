@@ -3,6 +3,7 @@
 #include "core/saver/saver_app.h"
 #include "core/saver/scratch_files.h"
 #include "hosts/headless/headless_host.h"
+#include "support/dib_builders.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -170,12 +171,7 @@ TEST_F(NewsBoxTest, TheFrameIsCutFromTheSkinAndTextPixelsAreOpaque) {
     ASSERT_EQ(DibWidth(skin), kRssBoxSkinWidth);
     ASSERT_EQ(DibHeight(skin), kRssBoxSkinHeight);
     auto pixel = [](const HDIB& dib, int x, int y) {
-        const std::uint8_t* p = DibBits(dib) +
-                                static_cast<std::size_t>(DibHeight(dib) - 1 - y) *
-                                    static_cast<std::size_t>(DibWidth(dib)) * 4 +
-                                static_cast<std::size_t>(x) * 4;
-        return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-               std::uint32_t{p[3]} << 24;
+        return testing::Pixel32(dib, x, DibHeight(dib) - 1 - y);
     };
     struct Probe {
         const char* name;

@@ -1,6 +1,8 @@
 #include "authoring/package_writer.h"
 #include "core/news/news_box.h"
+#include "core/news/proxy.h"
 #include "core/saver/open_link.h"
+#include "core/saver/preferences.h"
 #include "hosts/headless/headless_player.h"
 #include "support/news_fixtures.h"
 #include "support/temp_folder.h"
@@ -316,6 +318,26 @@ TEST_F(NewsRotationTest, AnItemWhoseBoxCantBeMadeKeepsTheRotationTimeWithoutTaki
         player->Tick();
     }
     EXPECT_EQ(News().g_newsIndex, 0);
+}
+
+TEST(NewsReaderStart, TheSystemsProxyBecomesThePreferencesFallback) {
+    testing::TempFolder folder;
+    headless::HeadlessHost host;
+    headless::PlayerOptions options;
+    options.scratchFolder = folder.Slash();
+    SetSystemProxyReader(nullptr);
+    // Making the player makes its news reader, which installs the system's proxy reader.
+    headless::HeadlessPlayer player(host, options);
+    ASSERT_TRUE(host.preferences.WriteString(platform::Hive::CurrentUser, kInternetSettingsKey,
+                                             "ProxyServer", "http=cache.example:8080;ftp=x:21"));
+    ASSERT_TRUE(host.preferences.WriteDword(platform::Hive::CurrentUser, kInternetSettingsKey,
+                                            "ProxyEnable", 1));
+    // No proxy of the user's own is stored, so the system's is taken.
+    LoadPreferences();
+    EXPECT_EQ(ThePreferences().proxyAddress, "cache.example");
+    EXPECT_EQ(ThePreferences().proxyPort, 8080);
+    EXPECT_TRUE(ThePreferences().useProxy);
+    SetSystemProxyReader(nullptr);
 }
 
 } // namespace
