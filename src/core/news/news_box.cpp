@@ -90,64 +90,46 @@ int Width(platform::ITextRenderer& text, int font, std::string_view line) {
     return text.MeasureLine(UiFont(font), line).width;
 }
 
-struct SkinRegion {
-    Rect source; // x, y, width, height
-    // The destination from the box's size.
-    Rect (*destination)(int w, int h);
+// A rectangle as the tiling takes it: its top-left corner and its size.
+struct Region {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
 };
 
-// The nine regions in the order they are laid: corners and the bottom-left part once, the
-// edges and the centre repeated. The right-hand column reaches one pixel past the skin and is
-// clipped to its 15 columns.
-const std::array<SkinRegion, 9> kSkinRegions = {{
-    {{0, 0, 32, 40},
-     [](int, int) {
-         return Rect{0, 0, 32, 40};
-     }},
-    {{32, 0, 160, 40},
-     [](int w, int) {
-         return Rect{32, 0, w - 47, 40};
-     }},
-    {{315, 0, 16, 40},
-     [](int w, int) {
-         return Rect{w - 15, 0, 16, 40};
-     }},
-    {{0, 40, 32, 8},
-     [](int, int h) {
-         return Rect{0, 40, 32, h - 76};
-     }},
-    {{32, 40, 160, 8},
-     [](int w, int h) {
-         return Rect{32, 40, w - 47, h - 76};
-     }},
-    {{315, 40, 16, 8},
-     [](int w, int h) {
-         return Rect{w - 15, 40, 16, h - 76};
-     }},
-    {{0, 48, 290, 36},
-     [](int, int h) {
-         return Rect{0, h - 36, 290, 36};
-     }},
-    {{290, 48, 16, 36},
-     [](int w, int h) {
-         return Rect{290, h - 36, w - 305, 36};
-     }},
-    {{315, 48, 16, 36},
-     [](int w, int h) {
-         return Rect{w - 15, h - 36, 16, 36};
-     }},
-}};
+struct SkinTile {
+    Region source;
+    Region destination;
+};
 
-// Region rectangles above hold (x, y, width, height) in left, top, right, bottom.
-bool TileRegion(const HDIB& skin, const SkinRegion& region, HDIB& frame, int w, int h) {
-    const Rect to = region.destination(w, h);
+// The nine regions of the skin and where they go in a box of w × h, in the order they are laid:
+// corners and the bottom-left part once, the edges and the centre repeated. The right-hand
+// column reaches one pixel past the skin and is clipped to its 15 columns.
+std::array<SkinTile, 9> SkinTiles(int w, int h) {
+    return {{
+        {{0, 0, 32, 40}, {0, 0, 32, 40}},                // top left corner
+        {{32, 0, 160, 40}, {32, 0, w - 47, 40}},         // top edge
+        {{315, 0, 16, 40}, {w - 15, 0, 16, 40}},         // top right corner
+        {{0, 40, 32, 8}, {0, 40, 32, h - 76}},           // left edge
+        {{32, 40, 160, 8}, {32, 40, w - 47, h - 76}},    // centre
+        {{315, 40, 16, 8}, {w - 15, 40, 16, h - 76}},    // right edge
+        {{0, 48, 290, 36}, {0, h - 36, 290, 36}},        // bottom left part
+        {{290, 48, 16, 36}, {290, h - 36, w - 305, 36}}, // bottom edge
+        {{315, 48, 16, 36}, {w - 15, h - 36, 16, 36}},   // bottom right corner
+    }};
+}
+
+bool LayTile(const HDIB& skin, const SkinTile& tile, HDIB& frame) {
+    const Region& from = tile.source;
+    const Region& to = tile.destination;
     // A destination of no width or height copies nothing (DibTileRegion32 would read 0 as "the
-    // region's own size").
-    if (to.right <= 0 || to.bottom <= 0) {
+    // region's own size"); the box's limits never make one.
+    if (to.width <= 0 || to.height <= 0) {
         return true;
     }
-    return DibTileRegion32(skin, region.source.left, region.source.top, region.source.right,
-                           region.source.bottom, frame, to.left, to.top, to.right, to.bottom);
+    return DibTileRegion32(skin, from.x, from.y, from.width, from.height, frame, to.x, to.y,
+                           to.width, to.height);
 }
 
 } // namespace
@@ -242,8 +224,8 @@ HDIB RenderNewsBox(const CRssItem& item) {
                                      Rect{18, 62, w - 18, h - 40}, kDescriptionColour,
                                      platform::TextLayout::WordWrap));
 
-    for (const SkinRegion& region : kSkinRegions) {
-        if (!TileRegion(skin, region, frame, w, h)) {
+    for (const SkinTile& tile : SkinTiles(w, h)) {
+        if (!LayTile(skin, tile, frame)) {
             return {};
         }
     }
