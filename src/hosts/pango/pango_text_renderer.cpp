@@ -11,6 +11,14 @@
 #include <mutex>
 #include <pango/pangocairo.h>
 
+// fontconfig keeps a few blocks of its configuration for the life of the process without a
+// pointer to them, which the leak checker of sanitizer builds reports at exit. They are
+// fontconfig's own, once per process, so the checker is told to pass over them; the hook is
+// only ever called in sanitizer builds.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace showsaver::pango {
 
 namespace {
