@@ -1,5 +1,6 @@
 #include "authoring/package_writer.h"
 #include "hosts/headless/headless_player.h"
+#include "support/golden_frames.h"
 #include "support/news_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -51,20 +52,11 @@ constexpr GoldenFrame kNewsBoxFrames[] = {
     {520, 0x79386DBB7092E6B1ULL},
 };
 
-std::string Hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016llXULL", static_cast<unsigned long long>(value));
-    return text;
-}
-
 TEST(GoldenFrames, TheNewsBoxSlidesInHoldsAndFadesAsRecorded) {
     testing::TempFolder folder;
     std::string packagePath;
     WriteNewsShow(folder.Path(), packagePath);
     fs::create_directory(folder.Path() / "scratch");
-    const bool regenerate = std::getenv("SHOWSAVER_REGENERATE_GOLDEN") != nullptr;
-    const fs::path actualFolder = fs::current_path() / "golden-actual";
-
     headless::PlayerOptions options;
     options.modulePath = packagePath;
     options.seed = 3;
@@ -79,22 +71,10 @@ TEST(GoldenFrames, TheNewsBoxSlidesInHoldsAndFadesAsRecorded) {
             player.Tick();
             ++tick;
         }
-        const std::uint64_t hash = player.Screen().Hash();
-        table += "    {" + std::to_string(tick) + ", " + Hex(hash) + "},\n";
-        if (regenerate) {
-            fs::create_directories(actualFolder);
-            EXPECT_TRUE(player.Screen().WritePng(
-                (actualFolder / ("news-box-" + std::to_string(tick) + ".png")).string()));
-        } else if (hash != golden.hash) {
-            fs::create_directories(actualFolder);
-            const fs::path png = actualFolder / ("news-box-" + std::to_string(tick) + ".png");
-            EXPECT_TRUE(player.Screen().WritePng(png.string()));
-            ADD_FAILURE() << "tick " << tick << " shows " << Hex(hash) << ", expected "
-                          << Hex(golden.hash) << "; the frame is in " << png;
-        }
+        testing::CheckGoldenFrame(player.Screen(), "news-box", tick, golden.hash, table);
     }
     player.Destroy();
-    if (regenerate) {
+    if (testing::RegeneratingGoldenFrames()) {
         std::printf("kNewsBoxFrames:\n%s", table.c_str());
         GTEST_SKIP() << "golden hashes printed, not checked";
     }
