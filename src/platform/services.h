@@ -14,6 +14,7 @@
 #include "platform/shell.h"
 #include "platform/sockets.h"
 #include "platform/sound.h"
+#include "platform/text.h"
 
 namespace showsaver::platform {
 
@@ -41,6 +42,8 @@ struct Services {
     IMasterMixer* mixer = nullptr;
     // Memory sounds; null plays nothing.
     ISound* sound = nullptr;
+    // Text in the shared fonts (the news box); null draws and measures nothing.
+    ITextRenderer* text = nullptr;
 };
 
 // The process-wide services of the running host.

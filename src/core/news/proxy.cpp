@@ -72,8 +72,7 @@ void ParseProxyServer(std::string_view text, std::string& host, std::int32_t& po
     SplitHostPort(text, host, port);
 }
 
-void ReadSystemProxySettings() {
-    Preferences& prefs = ThePreferences();
+SystemProxySettings ReadSystemProxy() {
     platform::IPreferenceStore* store = platform::Host().preferences;
     std::optional<std::string> server;
     std::optional<std::uint32_t> enable;
@@ -82,15 +81,25 @@ void ReadSystemProxySettings() {
             store->ReadString(platform::Hive::CurrentUser, kInternetSettingsKey, "ProxyServer");
         enable = store->ReadDword(platform::Hive::CurrentUser, kInternetSettingsKey, "ProxyEnable");
     }
-    prefs.proxyAddress.clear();
-    prefs.proxyPort = 0;
+    SystemProxySettings system;
     if (server && !server->empty()) {
-        ParseProxyServer(*server, prefs.proxyAddress, prefs.proxyPort);
-        prefs.proxyAddress.resize(std::min(prefs.proxyAddress.size(), kMaxProxyAddress));
+        std::int32_t port = 0;
+        ParseProxyServer(*server, system.proxyAddress, port);
+        system.proxyPort = port;
+        system.proxyAddress.resize(std::min(system.proxyAddress.size(), kMaxProxyAddress));
     }
     // An unreadable switch counts as set, as the system does, but only when a proxy is named:
     // a switch set without a proxy host would make every raw download fail.
-    prefs.useProxy = enable ? *enable != 0 : !prefs.proxyAddress.empty();
+    system.useProxy = enable ? *enable != 0 : !system.proxyAddress.empty();
+    return system;
+}
+
+void ReadSystemProxySettings() {
+    Preferences& prefs = ThePreferences();
+    SystemProxySettings system = ReadSystemProxy();
+    prefs.proxyAddress = std::move(system.proxyAddress);
+    prefs.proxyPort = system.proxyPort;
+    prefs.useProxy = system.useProxy;
 }
 
 } // namespace showsaver

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/saver/preferences.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,10 @@ inline constexpr std::string_view kInternetSettingsKey =
 // ';'-separated entries ('http=proxy:8080;ftp=other:21'), or else the whole text
 // ('proxy:3128'). An empty text gives an empty host and port 0.
 void ParseProxyServer(std::string_view text, std::string& host, std::int32_t& port);
+
+// The system's proxy from its Internet settings: the address and port of its proxy text and its
+// switch. The preferences ask it when the user never stored a proxy.
+[[nodiscard]] SystemProxySettings ReadSystemProxy();
 
 // Fills the proxy address, port and switch of the preferences from the system's Internet
 // settings; authentication keeps its defaults.

@@ -92,6 +92,7 @@ public:
 
     // The document whose background and sprites the stage shows; none until the show opens.
     void AttachDocument(CScreenSaverDoc* document) { m_pDoc = document; }
+    [[nodiscard]] CScreenSaverDoc* Document() const { return m_pDoc; }
     // The sprite-drawing switch: while off, only the background is composed.
     void SetSpritesVisible(bool visible) { m_spritesVisible = visible; }
     [[nodiscard]] bool SpritesVisible() const { return m_spritesVisible; }

@@ -27,6 +27,11 @@ void CSpriteList::Add(std::shared_ptr<CSprite> sprite) {
     m_sprites.push_back(std::move(sprite));
 }
 
+void CSpriteList::AddHead(std::shared_ptr<CSprite> sprite) {
+    sprite->m_pOwner = &m_listener;
+    m_sprites.insert(m_sprites.begin(), std::move(sprite));
+}
+
 std::shared_ptr<CSprite> CSpriteList::Remove(const CSprite& sprite) {
     const auto it = std::find_if(m_sprites.begin(), m_sprites.end(),
                                  [&](const auto& entry) { return entry.get() == &sprite; });

@@ -38,6 +38,8 @@ public:
 
     // Makes the list the sprite's owner and appends it at the tail.
     void Add(std::shared_ptr<CSprite> sprite);
+    // Makes the list the sprite's owner and inserts it at the head, drawn over all others.
+    void AddHead(std::shared_ptr<CSprite> sprite);
     // Unlinks a sprite of the list and clears its owner; null when it was not in the list.
     std::shared_ptr<CSprite> Remove(const CSprite& sprite);
     // Moves a sprite of the list to the tail.

@@ -84,6 +84,7 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     services.monitors = this;
     services.mixer = &mixer;
     services.sound = this;
+    services.text = &textRenderer;
 }
 
 HeadlessHost::~HeadlessHost() {
@@ -101,6 +102,11 @@ std::optional<Bytes> HeadlessHost::FindResource(std::string_view type,
 
 void HeadlessHost::MessageBox(std::string_view text, platform::MessageIcon icon) {
     messages.push_back({std::string(text), icon});
+}
+
+bool HeadlessHost::OpenAddress(std::string_view address) {
+    openedAddresses.emplace_back(address);
+    return openerStarts;
 }
 
 std::string HeadlessHost::WideToAnsi(std::u16string_view text) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/code_page.h"
+#include "hosts/pango/pango_text_renderer.h"
 #include "hosts/posix/posix_file_system.h"
 #include "hosts/posix/posix_sockets.h"
 #include "platform/services.h"
@@ -97,6 +98,9 @@ public:
     std::vector<std::uint32_t> sleeps;
     // Every memory sound played, in order (the host itself stays silent).
     std::vector<Bytes> playedSounds;
+    // Every address handed to the system's opener, in order, and whether the opener starts.
+    std::vector<std::string> openedAddresses;
+    bool openerStarts = true;
 
     MemoryPreferenceStore preferences;
     RecordingMixer mixer;
@@ -104,6 +108,8 @@ public:
     // Real sockets for the raw feed download. The headless host has no URL download service,
     // Internet client library or dial-up switch: those methods fail and are skipped.
     posix::PosixSockets sockets;
+    // Text in the shared fonts, drawn by Pango in the host's code page.
+    pango::PangoTextRenderer textRenderer{[this] { return codePage; }};
 
     // IModule
     [[nodiscard]] std::string ModuleFilePath() const override { return modulePath; }
@@ -112,6 +118,7 @@ public:
                                                     std::string_view name) const override;
     // IShell
     void MessageBox(std::string_view text, platform::MessageIcon icon) override;
+    [[nodiscard]] bool OpenAddress(std::string_view address) override;
     // ILocale
     [[nodiscard]] std::uint16_t UserDefaultLanguageId() const override { return languageId; }
     [[nodiscard]] std::string WideToAnsi(std::u16string_view text) const override;

@@ -2,6 +2,7 @@
 
 #include "core/imaging/dib.h"
 #include "core/media/media_wnd.h"
+#include "core/news/news_box.h"
 #include "core/package/package_header.h"
 #include "core/package/show_document.h"
 #include "core/saver/master_mute.h"
@@ -37,13 +38,20 @@ void ResetSaverState() {
     ResetScreenColorDepthCache();
     ForgetBuiltinBackgroundPicture();
     ResetEngineChecks();
+    TheNewsBox() = NewsBoxState{};
+    ForgetNewsBoxSkin();
 }
 
 HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
     : m_host(host), m_options(options),
       m_screen(WindowRect(options).Width(), WindowRect(options).Height(), options.bitsPerPixel),
       m_window(m_screen, WindowRect(options)), m_media(&m_screen),
-      m_show(m_screen, m_screen, m_media), m_session(m_window, m_window, m_show) {
+      m_show(m_screen, m_screen, m_media), m_news(m_show,
+                                                  [](std::shared_ptr<DownloadJob> job) {
+                                                      RssDownloadThread(std::move(job));
+                                                      return true;
+                                                  }),
+      m_session(m_window, m_window, m_show, &m_news) {
     m_host.modulePath = options.modulePath;
     m_host.packageOffset = options.packageOffset;
     m_host.screenBitsPerPixel = options.bitsPerPixel;
@@ -55,6 +63,9 @@ HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
     const ByteView background = BuiltinBackgroundJpeg();
     m_host.resources[{std::string(kBackgroundResourceType), std::string(kBackgroundResourceName)}] =
         Bytes(background.begin(), background.end());
+    const ByteView skin = BuiltinRssBoxPng();
+    m_host.resources[{std::string(kRssBoxResourceType), std::string(kRssBoxResourceName)}] =
+        Bytes(skin.begin(), skin.end());
     ResetSaverState();
     m_screen.paint = [this] { (void)m_session.OnPaint(); };
 }

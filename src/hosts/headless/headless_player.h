@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/news/news_reader.h"
 #include "core/saver/saver_session.h"
 #include "core/show/session_show_view.h"
 #include "hosts/headless/headless_host.h"
@@ -31,6 +32,11 @@ struct PlayerOptions {
 // The saver's whole life on the headless host: start-up, window creation, timer ticks and
 // destruction, with the window's paints run as the platform's message loop would run them. The
 // process-wide state of the saver is reset when the player is made, so one player runs at a time.
+//
+// The feed download runs to its end inside window creation instead of on a thread of its own:
+// the news are then ready for the first step, and the frames never depend on how fast a thread
+// ran. (A feed on a server that never answers would hold the player; rendering is for local
+// feeds and servers that answer.)
 class HeadlessPlayer {
 public:
     // The host is borrowed: the player sets its module, monitors, depth, clock and resources.
@@ -51,6 +57,8 @@ public:
     [[nodiscard]] HeadlessSaverWindow& Window() { return m_window; }
     [[nodiscard]] SilentMediaEngines& Media() { return m_media; }
     [[nodiscard]] SaverSession& Session() { return m_session; }
+    [[nodiscard]] NewsReader& News() { return m_news; }
+    [[nodiscard]] SessionShowView& Show() { return m_show; }
 
 private:
     HeadlessHost& m_host;
@@ -59,12 +67,13 @@ private:
     HeadlessSaverWindow m_window;
     SilentMediaEngines m_media;
     SessionShowView m_show;
+    NewsReader m_news;
     SaverSession m_session;
     bool m_created = false;
 };
 
 // Resets the saver's process-wide state (application, package header, preferences, monitors,
-// mute, document, scratch folder) to what a new process starts with.
+// mute, document, scratch folder, news box) to what a new process starts with.
 void ResetSaverState();
 
 } // namespace showsaver::headless
