@@ -44,7 +44,7 @@ public:
     virtual void DestroyWindow() = 0;
 };
 
-// The clip engines and the background music.
+// The clip engines. (The background music is the core's, reaching the host through ISound.)
 class IMediaEngines {
 public:
     virtual ~IMediaEngines() = default;
@@ -52,11 +52,6 @@ public:
     // user about a missing engine) when no engine plays it.
     [[nodiscard]] virtual std::unique_ptr<IMediaWindow>
     CreateMediaWindow(const std::string& path) = 0;
-    // Starts music from a file; deletePrevious removes an earlier extracted music file first.
-    virtual bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) = 0;
-    // Starts music embedded in the document (written to a scratch file with the extension).
-    virtual bool StartEmbeddedMusic(ByteView data, bool loop, std::string_view extension) = 0;
-    virtual void StopMusic() = 0;
 };
 
 } // namespace showsaver::platform

@@ -1,6 +1,7 @@
 #include "hosts/headless/headless_player.h"
 
 #include "core/imaging/dib.h"
+#include "core/media/music.h"
 #include "core/package/package_header.h"
 #include "core/package/show_document.h"
 #include "core/saver/master_mute.h"
@@ -32,6 +33,7 @@ void ResetSaverState() {
     TheScratchState() = ScratchState{};
     ResetScreenColorDepthCache();
     ForgetBuiltinBackgroundPicture();
+    ResetMusicState();
 }
 
 HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)

@@ -64,7 +64,7 @@ private:
 };
 
 // Resets the saver's process-wide state (application, package header, preferences, monitors,
-// mute, document, scratch folder) to what a new process starts with.
+// mute, document, scratch folder, music) to what a new process starts with.
 void ResetSaverState();
 
 } // namespace showsaver::headless

@@ -122,17 +122,13 @@ private:
     Rect m_screenRect;
 };
 
-// Media engines that create no clip window and play no music, recording what was asked:
-// "CreateMediaWindow PATH", "StartMusicFile PATH", "StartEmbeddedMusic EXT", "StopMusic".
+// Media engines that create no clip window, recording what was asked: "CreateMediaWindow PATH".
 class SilentMediaEngines final : public platform::IMediaEngines {
 public:
     std::vector<std::string> requests;
 
     [[nodiscard]] std::unique_ptr<platform::IMediaWindow>
     CreateMediaWindow(const std::string& path) override;
-    bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) override;
-    bool StartEmbeddedMusic(ByteView data, bool loop, std::string_view extension) override;
-    void StopMusic() override { requests.emplace_back("StopMusic"); }
 };
 
 } // namespace showsaver::headless
