@@ -31,7 +31,8 @@ struct ScriptedLibraryLog {
 // A module-music library whose playback ends at once with the module played to its end.
 class ScriptedMusicLibrary final : public platform::IMusicLibrary {
 public:
-    explicit ScriptedMusicLibrary(std::shared_ptr<ScriptedLibraryLog> log) : m_log(std::move(log)) {}
+    explicit ScriptedMusicLibrary(std::shared_ptr<ScriptedLibraryLog> log)
+        : m_log(std::move(log)) {}
 
     [[nodiscard]] int IsInMMPlay() override { return 0; }
     [[nodiscard]] unsigned char GetMmpBpm() override { return m_log->bpm; }
