@@ -3,6 +3,7 @@
 #include "platform/wave_output.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +37,10 @@ struct _MODARGS {
 
 static_assert(sizeof(void*) != 4 || sizeof(_MODARGS) == 300,
               "the argument block keeps its 300-byte layout on 32-bit builds");
+static_assert(sizeof(void*) != 4 ||
+                  (offsetof(_MODARGS, mutex) == 272 && offsetof(_MODARGS, stopRequest) == 276 &&
+                   offsetof(_MODARGS, seekRequest) == 288 && offsetof(_MODARGS, moduleInfo) == 296),
+              "the library finds every field at its documented offset on 32-bit builds");
 
 // The library's module record. The player reads only the two names at its end (offsets 304 and
 // 308 on a 32-bit build); the bytes before them are the library's own.

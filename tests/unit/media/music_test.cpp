@@ -5,6 +5,7 @@
 #include "core/saver/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 #include "music_doubles.h"
+#include "support/forwarding_file_system.h"
 #include "support/module_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -19,39 +20,18 @@ namespace {
 
 // Files as the host writes them, with the size of every piece written and an optional failure
 // from a given piece on.
-class PieceRecordingFileSystem final : public platform::IFileSystem {
+class PieceRecordingFileSystem final : public testing::ForwardingFileSystem {
 public:
-    explicit PieceRecordingFileSystem(platform::IFileSystem& real) : m_real(real) {}
+    using ForwardingFileSystem::ForwardingFileSystem;
 
     std::vector<std::size_t> pieces;
     // The number of the first piece that fails (from 1); 0 never fails.
     std::size_t failAtPiece = 0;
 
-    [[nodiscard]] char Separator() const override { return m_real.Separator(); }
-    [[nodiscard]] platform::PathKind Kind(const std::string& path) override {
-        return m_real.Kind(path);
-    }
-    [[nodiscard]] std::unique_ptr<platform::IReadableFile>
-    OpenRead(const std::string& path) override {
-        return m_real.OpenRead(path);
-    }
-    [[nodiscard]] bool WriteNewFile(const std::string& path, ByteView bytes) override {
-        return m_real.WriteNewFile(path, bytes);
-    }
     [[nodiscard]] std::unique_ptr<platform::IWritableFile>
     CreateNewFile(const std::string& path) override {
         std::unique_ptr<platform::IWritableFile> file = m_real.CreateNewFile(path);
         return file != nullptr ? std::make_unique<File>(*this, std::move(file)) : nullptr;
-    }
-    [[nodiscard]] bool DeleteFile(const std::string& path) override {
-        return m_real.DeleteFile(path);
-    }
-    [[nodiscard]] bool CreateFolder(const std::string& path) override {
-        return m_real.CreateFolder(path);
-    }
-    [[nodiscard]] std::vector<platform::FolderEntry>
-    ListFolder(const std::string& folder) override {
-        return m_real.ListFolder(folder);
     }
 
 private:
@@ -71,8 +51,6 @@ private:
         PieceRecordingFileSystem& m_owner;
         std::unique_ptr<platform::IWritableFile> m_real;
     };
-
-    platform::IFileSystem& m_real;
 };
 
 [[nodiscard]] std::string ReadAll(const std::string& path) {
@@ -328,28 +306,30 @@ TEST_F(MusicTest, PausedModuleGoesOnWhereItStopped) {
     EXPECT_EQ(player.GetTitle(), "Theme");
 }
 
-TEST_F(MusicTest, LoopingEngineMusicRestartsWhenItStopsAtItsEnd) {
-    ASSERT_TRUE(StartMusicFile("song.wma", true, true));
-    EXPECT_EQ(Count("Engine Endless 1"), 1);
-    m_host.musicCalls.clear();
-    // A stop before the end (the user's, or the engine's) is left alone.
-    m_host.musicPositionSeconds = 30.0;
-    EXPECT_TRUE(m_host.FireMusicStopped());
-    EXPECT_TRUE(m_host.musicCalls.empty());
-    // At the end the engine is rewound and started again.
-    m_host.musicPositionSeconds = 60.0;
-    EXPECT_TRUE(m_host.FireMusicStopped());
-    EXPECT_EQ(m_host.musicCalls,
-              (std::vector<std::string>{"Engine Position 0.000", "Engine Start"}));
-}
-
-TEST_F(MusicTest, EngineMusicPlayedOnceIsNotRestarted) {
-    ASSERT_TRUE(StartMusicFile("song.mp3", false, true));
-    EXPECT_EQ(Count("Engine Endless 0"), 1);
-    m_host.musicCalls.clear();
-    m_host.musicPositionSeconds = 60.0;
-    EXPECT_TRUE(m_host.FireMusicStopped());
-    EXPECT_TRUE(m_host.musicCalls.empty());
+TEST_F(MusicTest, EngineMusicThatStopsAtItsEndRestartsOnlyWhenLooping) {
+    const std::vector<std::string> restart{"Engine Position 0.000", "Engine Start"};
+    struct Case {
+        const char* what;
+        bool loop;
+        double positionSeconds;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"looping, at the end: rewound and started again", true, 60.0, restart},
+        {"looping, stopped before the end: left alone", true, 30.0, {}},
+        {"played once, at the end: left alone", false, 60.0, {}},
+    };
+    for (const Case& c : cases) {
+        m_host.musicPositionSeconds = 0.0;
+        ASSERT_TRUE(StartMusicFile("song.wma", c.loop, true)) << c.what;
+        EXPECT_EQ(Count(c.loop ? "Engine Endless 1" : "Engine Endless 0"), 1) << c.what;
+        m_host.musicCalls.clear();
+        m_host.musicPositionSeconds = c.positionSeconds;
+        EXPECT_TRUE(m_host.FireMusicStopped()) << c.what;
+        EXPECT_EQ(m_host.musicCalls, c.calls) << c.what;
+        StopMusic();
+        m_host.musicCalls.clear();
+    }
 }
 
 TEST_F(MusicTest, MusicThatCannotBeOpenedLeavesNoPlayer) {
