@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modlib.h"
 #include "platform/music_library.h"
 #include "platform/services.h"
 
@@ -54,21 +55,12 @@ public:
     [[nodiscard]] std::atomic<platform::IWaveOutput*>* MMPGetModHWavOut() override {
         return &m_device;
     }
+    // The linked library's mutex, which is what DoMMPlay above locks.
     [[nodiscard]] std::unique_ptr<platform::IPlaybackMutex> CreatePlaybackMutex() override {
-        return std::make_unique<Mutex>();
+        return modlib::CreateLinkedMusicLibrary()->CreatePlaybackMutex();
     }
 
 private:
-    class Mutex final : public platform::IPlaybackMutex {
-    public:
-        [[nodiscard]] void* Handle() override { return &m_mutex; }
-        void Lock() override { m_mutex.lock(); }
-        void Unlock() override { m_mutex.unlock(); }
-
-    private:
-        std::mutex m_mutex;
-    };
-
     std::shared_ptr<ScriptedLibraryLog> m_log;
     std::atomic<platform::IWaveOutput*> m_device{nullptr};
 };
