@@ -22,6 +22,14 @@ public:
                                              std::size_t count) = 0;
 };
 
+// A new file written piece by piece; it is closed when the object goes.
+class IWritableFile {
+public:
+    virtual ~IWritableFile() = default;
+    // Appends the bytes; false when not all of them could be written.
+    [[nodiscard]] virtual bool Write(ByteView bytes) = 0;
+};
+
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
@@ -40,6 +48,12 @@ public:
     // Creates a new file holding bytes. Fails, touching nothing, when the name exists (also as a
     // link); a partly written file is removed again.
     [[nodiscard]] virtual bool WriteNewFile(const std::string& path, ByteView bytes) = 0;
+    // Creates a new file to be written piece by piece. Fails (null), touching nothing, when the
+    // name exists (also as a link). A file left partly written stays as it is. Hosts that can't
+    // write in pieces keep this default.
+    [[nodiscard]] virtual std::unique_ptr<IWritableFile> CreateNewFile(const std::string&) {
+        return nullptr;
+    }
     // Deletes a file (never a folder) after clearing its read-only attribute.
     [[nodiscard]] virtual bool DeleteFile(const std::string& path) = 0;
     // Creates one folder level, readable by the user alone where the system has permissions.

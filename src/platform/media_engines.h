@@ -67,7 +67,8 @@ public:
 // The cursor token a host hands out and takes back; 0 is no cursor.
 using CursorToken = std::uintptr_t;
 
-// The media engines of the host: presence checks, clip windows and the busy cursor.
+// The media engines of the host: presence checks, clip windows and the busy cursor. (The
+// background music is the core's, reaching the host through ISound.)
 class IMediaEngines {
 public:
     virtual ~IMediaEngines() = default;
@@ -82,12 +83,6 @@ public:
     // Sets the hourglass cursor and returns the one it replaced; puts a cursor back.
     [[nodiscard]] virtual CursorToken SetBusyCursor() = 0;
     virtual void RestoreCursor(CursorToken cursor) = 0;
-
-    // Starts music from a file; deletePrevious removes an earlier extracted music file first.
-    virtual bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) = 0;
-    // Starts music embedded in the document (written to a scratch file with the extension).
-    virtual bool StartEmbeddedMusic(ByteView data, bool loop, std::string_view extension) = 0;
-    virtual void StopMusic() = 0;
 };
 
 } // namespace showsaver::platform

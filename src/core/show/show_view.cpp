@@ -1,6 +1,7 @@
 #include "core/show/show_view.h"
 
 #include "core/base/text.h"
+#include "core/media/music.h"
 #include "core/package/show_document.h"
 #include "core/saver/scratch_files.h"
 #include "platform/services.h"
@@ -135,13 +136,13 @@ void ShowView::StartMusic() {
         return;
     }
     const std::string extension = LowerExtensionOf(m_pDoc->m_musicPath);
-    m_media.StopMusic();
+    StopMusic();
     if (!extension.empty()) {
         const bool loop = m_pDoc->m_musicLoop != 0;
         if (m_pDoc->m_musicData.IsPresent() && !m_pDoc->m_musicData.data.empty()) {
-            (void)m_media.StartEmbeddedMusic(m_pDoc->m_musicData.data, loop, extension);
+            (void)StartEmbeddedMusic(m_pDoc->m_musicData.data, loop, extension);
         } else {
-            (void)m_media.StartMusicFile(m_pDoc->m_musicPath, loop, true);
+            (void)StartMusicFile(m_pDoc->m_musicPath, loop, true);
         }
     }
     m_window.MakeActive();
@@ -214,7 +215,7 @@ void ShowView::CloseShow() {
     if (!m_environment.previewMode) {
         m_window.ReleaseMouse();
     }
-    m_media.StopMusic();
+    StopMusic();
     if (m_pIntroWnd != nullptr && m_pIntroWnd->HasWindow()) {
         m_pIntroWnd->DestroyWindow();
         m_pIntroWnd.reset();

@@ -3,6 +3,7 @@
 #include "core/base/random.h"
 #include "core/base/text.h"
 #include "core/imaging/sprite_prepare.h"
+#include "core/media/music.h"
 #include "core/package/show_document.h"
 #include "core/saver/scratch_files.h"
 #include "platform/services.h"
@@ -357,9 +358,8 @@ void CSprite::PlaySpriteSound(int kind) const {
     default:
         return;
     }
-    platform::ISound* player = platform::Host().sound;
-    if (sound->IsPresent() && player != nullptr) {
-        player->PlayMemorySound(sound->data);
+    if (sound->IsPresent()) {
+        (void)PlayMemorySound(sound->data);
     }
 }
 

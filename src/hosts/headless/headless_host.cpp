@@ -88,6 +88,7 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
 }
 
 HeadlessHost::~HeadlessHost() {
+    ForgetMusic();
     platform::Host() = m_previous;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/base/code_page.h"
+#include "hosts/headless/recording_wave_output.h"
 #include "hosts/pango/pango_text_renderer.h"
 #include "hosts/posix/posix_file_system.h"
 #include "hosts/posix/posix_sockets.h"
 #include "platform/services.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -102,6 +104,32 @@ public:
     std::vector<std::string> openedAddresses;
     bool openerStarts = true;
 
+    // The music devices the pretended machine has (all of them unless a test says otherwise).
+    bool musicWindowAvailable = true;
+    bool musicEngineAvailable = true;
+    bool waveDeviceAvailable = true;
+    bool musicLibraryAvailable = true;
+    // The scripted control-based engine: what it reports for every file it opens.
+    bool musicOpenFails = false;
+    double musicDurationSeconds = 60.0;
+    double musicPositionSeconds = 0.0;
+    std::string musicTitle;
+    std::string musicInfo;
+    // Makes the module-music library; the default is the library linked into the player, playing
+    // into waveOutput.
+    std::function<std::unique_ptr<platform::IMusicLibrary>()> musicLibraryFactory;
+    // The wave device module music plays on.
+    RecordingWaveOutput waveOutput;
+    // What the core asked of the music devices, in order (user-interface thread only):
+    // "CreateMusicWindow", "StartMusicTimer 100", "KillMusicTimer", "DestroyMusicWindow",
+    // "LoadMusicLibrary PATH", "ProbeWaveOutput", "CreateMusicEngine", "Engine Endless 0|1",
+    // "Engine Open PATH", "Engine Start", "Engine Pause", "Engine Stop", "Engine Position S",
+    // "Engine Destroyed".
+    std::vector<std::string> musicCalls;
+    // The music window's events as the host would deliver them; false without a window.
+    bool FireMusicTimer();
+    bool FireMusicStopped();
+
     MemoryPreferenceStore preferences;
     RecordingMixer mixer;
     posix::PosixFileSystem files;
@@ -137,12 +165,26 @@ public:
     [[nodiscard]] std::vector<Rect> EnumerateMonitors() override { return monitors; }
     [[nodiscard]] Rect DesktopRect() override { return desktopRect; }
     // ISound
-    void PlayMemorySound(std::span<const std::uint8_t> wav) override {
+    [[nodiscard]] bool PlayMemorySound(std::span<const std::uint8_t> wav) override {
         playedSounds.emplace_back(wav.begin(), wav.end());
+        return true;
     }
+    [[nodiscard]] bool CreateMusicWindow(platform::IMusicEvents& events) override;
+    [[nodiscard]] bool StartMusicTimer(std::uint32_t periodMs) override;
+    void KillMusicTimer() override;
+    void DestroyMusicWindow() override;
+    [[nodiscard]] std::unique_ptr<platform::IMusicEngine> CreateMusicEngine() override;
+    [[nodiscard]] std::unique_ptr<platform::IMusicLibrary>
+    LoadMusicLibrary(const std::string& path) override;
+    [[nodiscard]] bool ProbeWaveOutput() override;
 
 private:
     platform::Services m_previous;
+    // Stops the core's music and takes the recorder away from the library.
+    void ForgetMusic();
+
+    platform::IMusicEvents* m_pMusicEvents = nullptr;
+    bool m_musicTimer = false;
 };
 
 } // namespace showsaver::headless

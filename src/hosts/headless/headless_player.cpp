@@ -2,6 +2,7 @@
 
 #include "core/imaging/dib.h"
 #include "core/media/media_wnd.h"
+#include "core/media/music.h"
 #include "core/news/news_box.h"
 #include "core/package/package_header.h"
 #include "core/package/show_document.h"
@@ -40,6 +41,7 @@ void ResetSaverState() {
     ResetEngineChecks();
     TheNewsBox() = NewsBoxState{};
     ForgetNewsBoxSkin();
+    ResetMusicState();
 }
 
 HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)

@@ -73,7 +73,7 @@ private:
 };
 
 // Resets the saver's process-wide state (application, package header, preferences, monitors,
-// mute, document, scratch folder, news box) to what a new process starts with.
+// mute, document, scratch folder, news box, music) to what a new process starts with.
 void ResetSaverState();
 
 } // namespace showsaver::headless

@@ -329,14 +329,4 @@ void SilentMediaEngines::AdvanceClipTime(int milliseconds) {
     }
 }
 
-bool SilentMediaEngines::StartMusicFile(const std::string& path, bool, bool) {
-    requests.push_back("StartMusicFile " + path);
-    return false;
-}
-
-bool SilentMediaEngines::StartEmbeddedMusic(ByteView, bool, std::string_view extension) {
-    requests.push_back("StartEmbeddedMusic " + std::string(extension));
-    return false;
-}
-
 } // namespace showsaver::headless

@@ -137,10 +137,9 @@ private:
     Rect m_screenRect;
 };
 
-// Media engines without sound: FLI/FLC clips get headless clip windows over the screen, the
-// outside engines are present as the caller sets but have no windows here, and every request is
-// recorded: "CreateMediaWindow PATH", "StartMusicFile PATH", "StartEmbeddedMusic EXT",
-// "StopMusic", "IsEnginePresent N", "SetBusyCursor", "RestoreCursor N".
+// Media engines for the headless host: FLI/FLC clips get headless clip windows over the screen,
+// the outside engines are present as the caller sets but have no windows here, and every request
+// is recorded: "CreateMediaWindow PATH", "IsEnginePresent N", "SetBusyCursor", "RestoreCursor N".
 class SilentMediaEngines final : public platform::IMediaEngines {
 public:
     // Clip windows are drawn over the screen when there is one.
@@ -157,9 +156,6 @@ public:
     }
     [[nodiscard]] platform::CursorToken SetBusyCursor() override;
     void RestoreCursor(platform::CursorToken cursor) override;
-    bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) override;
-    bool StartEmbeddedMusic(ByteView data, bool loop, std::string_view extension) override;
-    void StopMusic() override { requests.emplace_back("StopMusic"); }
 
     // Runs the frame timers of the clip windows that still exist for this much host time.
     void AdvanceClipTime(int milliseconds);

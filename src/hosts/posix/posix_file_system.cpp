@@ -42,6 +42,40 @@ private:
     std::uint64_t m_size;
 };
 
+// Writes every byte, going on after interrupted or short writes.
+[[nodiscard]] bool WriteAll(int fd, ByteView bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new file for the user alone that must not exist yet, not even as a link.
+[[nodiscard]] int CreateExclusive(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+class PosixWritableFile final : public platform::IWritableFile {
+public:
+    explicit PosixWritableFile(int fd) : m_fd(fd) {}
+    ~PosixWritableFile() override { ::close(m_fd); }
+    PosixWritableFile(const PosixWritableFile&) = delete;
+    PosixWritableFile& operator=(const PosixWritableFile&) = delete;
+
+    [[nodiscard]] bool Write(ByteView bytes) override { return WriteAll(m_fd, bytes); }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 platform::PathKind PosixFileSystem::Kind(const std::string& path) {
@@ -70,23 +104,11 @@ std::unique_ptr<platform::IReadableFile> PosixFileSystem::OpenRead(const std::st
 }
 
 bool PosixFileSystem::WriteNewFile(const std::string& path, ByteView bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = CreateExclusive(path);
     if (fd < 0) {
         return false;
     }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    bool ok = WriteAll(fd, bytes);
     if (::close(fd) != 0) {
         ok = false;
     }
@@ -94,6 +116,14 @@ bool PosixFileSystem::WriteNewFile(const std::string& path, ByteView bytes) {
         ::unlink(path.c_str());
     }
     return ok;
+}
+
+std::unique_ptr<platform::IWritableFile> PosixFileSystem::CreateNewFile(const std::string& path) {
+    const int fd = CreateExclusive(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_unique<PosixWritableFile>(fd);
 }
 
 bool PosixFileSystem::DeleteFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "core/package/package_header.h"
 #include "core/saver/scratch_files.h"
 #include "hosts/headless/headless_host.h"
+#include "support/forwarding_file_system.h"
 #include "support/temp_folder.h"
 
 #include <filesystem>
@@ -202,37 +203,16 @@ TEST_F(ScratchTest, ShutdownCleanUpRemovesTheExpandedFilesAndTheIntroCopy) {
 }
 
 // Real files, except that deleting one chosen file fails (as while an engine holds it).
-class StubbornFileSystem final : public platform::IFileSystem {
+class StubbornFileSystem final : public testing::ForwardingFileSystem {
 public:
-    explicit StubbornFileSystem(platform::IFileSystem& real) : m_real(real) {}
+    using ForwardingFileSystem::ForwardingFileSystem;
     std::string stubborn;
     int deleteCalls = 0;
 
-    [[nodiscard]] char Separator() const override { return m_real.Separator(); }
-    [[nodiscard]] platform::PathKind Kind(const std::string& path) override {
-        return m_real.Kind(path);
-    }
-    [[nodiscard]] std::unique_ptr<platform::IReadableFile>
-    OpenRead(const std::string& path) override {
-        return m_real.OpenRead(path);
-    }
-    [[nodiscard]] bool WriteNewFile(const std::string& path, ByteView bytes) override {
-        return m_real.WriteNewFile(path, bytes);
-    }
     [[nodiscard]] bool DeleteFile(const std::string& path) override {
         ++deleteCalls;
         return path != stubborn && m_real.DeleteFile(path);
     }
-    [[nodiscard]] bool CreateFolder(const std::string& path) override {
-        return m_real.CreateFolder(path);
-    }
-    [[nodiscard]] std::vector<platform::FolderEntry>
-    ListFolder(const std::string& folder) override {
-        return m_real.ListFolder(folder);
-    }
-
-private:
-    platform::IFileSystem& m_real;
 };
 
 TEST_F(ScratchTest, AnIntroCopyThatCannotBeDeletedIsTriedTenTimes) {

@@ -1,10 +1,13 @@
+#include "core/media/music.h"
 #include "core/package/language.h"
 #include "core/package/show_document.h"
 #include "core/saver/scratch_files.h"
 #include "core/show/show_view.h"
 #include "stage_doubles.h"
+#include "support/module_fixtures.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -91,7 +94,6 @@ class FakeMedia final : public platform::IMediaEngines {
 public:
     bool haveEngine = true;
     ClipLog clip;
-    std::vector<std::string> calls;
 
     bool IsEnginePresent(platform::MediaEngine) override { return haveEngine; }
     std::unique_ptr<platform::IClipWindow> CreateClipWindow() override { return nullptr; }
@@ -110,24 +112,6 @@ public:
     FakeClip* live = nullptr;
     platform::CursorToken SetBusyCursor() override { return 0; }
     void RestoreCursor(platform::CursorToken) override {}
-    bool StartMusicFile(const std::string& path, bool loop, bool deletePrevious) override {
-        calls.push_back("file " + path + (loop ? " loop" : "") + (deletePrevious ? " new" : ""));
-        return true;
-    }
-    bool StartEmbeddedMusic(ByteView data, bool loop, std::string_view extension) override {
-        calls.push_back("embedded " + std::to_string(data.size()) + (loop ? " loop " : " ") +
-                        std::string(extension));
-        return true;
-    }
-    void StopMusic() override { calls.emplace_back("stop"); }
-    [[nodiscard]] bool MusicStarted() const {
-        for (const std::string& call : calls) {
-            if (call.rfind("file", 0) == 0 || call.rfind("embedded", 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 class ShowViewTest : public ::testing::Test {
@@ -155,6 +139,15 @@ protected:
         return *m_view;
     }
 
+    // What the music asked of the host's sound devices.
+    [[nodiscard]] const std::vector<std::string>& MusicCalls() const {
+        return m_screen.host.musicCalls;
+    }
+    [[nodiscard]] bool MusicStarted() const {
+        return std::find(MusicCalls().begin(), MusicCalls().end(), "CreateMusicWindow") !=
+               MusicCalls().end();
+    }
+
     void Steps(int count) {
         for (int i = 0; i < count; ++i) {
             m_view->StepShow();
@@ -178,30 +171,64 @@ TEST_F(ShowViewTest, ShowWithoutIntroStartsMusicAtOnceAndDrawsSpritesFromTheFirs
     EXPECT_FALSE(view.SpritesVisible());
 
     view.BeginShow();
-    EXPECT_EQ(m_media.calls,
-              (std::vector<std::string>{"stop", "file C:\\Music\\theme.mp3 loop new"}));
+    // An MP3 file plays through the control-based engine, endlessly as the document asks.
+    const std::vector<std::string> started{"CreateMusicWindow",
+                                           "StartMusicTimer 100",
+                                           "CreateMusicEngine",
+                                           "Engine Endless 1",
+                                           "Engine Open C:\\Music\\theme.mp3",
+                                           "Engine Start"};
+    EXPECT_EQ(MusicCalls(), started);
     EXPECT_TRUE(view.MusicStarted());
     // Music starts once only.
     view.BeginShow();
-    EXPECT_EQ(m_media.calls.size(), 2u);
+    EXPECT_EQ(MusicCalls(), started);
 
     view.StepShow();
     EXPECT_TRUE(view.SpritesVisible());
 }
 
-TEST_F(ShowViewTest, EmbeddedMusicIsHandedOverWithItsExtension) {
+TEST_F(ShowViewTest, EmbeddedMusicPlaysFromAScratchFileWithItsExtension) {
     m_document.m_musicPath = "tune.MOD";
     m_document.m_musicData = {3, Bytes{1, 2, 3}};
     m_document.m_musicLoop = 0;
     Open().BeginShow();
-    EXPECT_EQ(m_media.calls, (std::vector<std::string>{"stop", "embedded 3 mod"}));
+    EXPECT_EQ(ExtractedMusicPath(), m_folder.Slash() + "vrel0001.mod");
+    std::ifstream file(ExtractedMusicPath(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes, "\x01\x02\x03");
+    // Module music goes to the module-music library.
+    EXPECT_EQ(std::count(MusicCalls().begin(), MusicCalls().end(), "LoadMusicLibrary "), 1);
+    EXPECT_EQ(std::count(MusicCalls().begin(), MusicCalls().end(), "CreateMusicEngine"), 0);
+}
+
+TEST_F(ShowViewTest, ModuleMusicPlaysUntilTheShowCloses) {
+    m_document.m_musicPath = "theme.mod";
+    m_document.m_musicData.data = authoring::WriteModModule(testing::TwoVoiceSong("theme", 64));
+    m_document.m_musicData.size = static_cast<std::uint32_t>(m_document.m_musicData.data.size());
+    headless::RecordingWaveOutput& output = m_screen.host.waveOutput;
+    output.Clear();
+    // The device takes nothing until the test has seen the music playing.
+    output.Hold();
+    ShowView& view = Open();
+    view.BeginShow();
+    EXPECT_TRUE(output.WaitUntilWriterHeld());
+    output.Release();
+
+    const std::string extracted = ExtractedMusicPath();
+    view.CloseShow();
+    output.WaitUntilIdle();
+    EXPECT_EQ(MusicCalls().back(), "DestroyMusicWindow");
+    EXPECT_FALSE(std::filesystem::exists(extracted));
+    EXPECT_TRUE(ExtractedMusicPath().empty());
+    EXPECT_GT(output.SampleCount(), 0u);
 }
 
 TEST_F(ShowViewTest, MusicWithoutExtensionStopsOtherMusicAndStartsNothing) {
     m_document.m_musicPath = "noise";
     ShowView& view = Open();
     view.BeginShow();
-    EXPECT_EQ(m_media.calls, (std::vector<std::string>{"stop"}));
+    EXPECT_TRUE(MusicCalls().empty());
     EXPECT_TRUE(view.MusicStarted());
 }
 
@@ -222,7 +249,7 @@ TEST_F(ShowViewTest, PlayFirstClipHoldsTheShowUntil800MsAfterItFinished) {
     EXPECT_EQ(m_media.clip.showWidth, 1024);
     EXPECT_EQ(m_media.clip.showHeight, 768);
     EXPECT_TRUE(view.IntroStarted());
-    EXPECT_FALSE(m_media.MusicStarted());
+    EXPECT_FALSE(MusicStarted());
 
     Steps(5);
     EXPECT_FALSE(view.SpritesVisible());
@@ -233,13 +260,13 @@ TEST_F(ShowViewTest, PlayFirstClipHoldsTheShowUntil800MsAfterItFinished) {
     Steps(16);
     EXPECT_FALSE(m_media.clip.destroyed);
     EXPECT_FALSE(view.SpritesVisible());
-    EXPECT_FALSE(m_media.MusicStarted());
+    EXPECT_FALSE(MusicStarted());
 
     view.StepShow();
     EXPECT_TRUE(m_media.clip.destroyed);
     EXPECT_EQ(view.IntroWindow(), nullptr);
     EXPECT_TRUE(view.IntroPath().empty());
-    EXPECT_TRUE(m_media.MusicStarted());
+    EXPECT_TRUE(MusicStarted());
     EXPECT_TRUE(view.SpritesVisible());
     EXPECT_EQ(m_media.clip.ticks, 21);
 
@@ -257,7 +284,7 @@ TEST_F(ShowViewTest, LoopingClipStartsWithMusicAndSpritesAndIsNeverDestroyed) {
     // The preview's reference screen is 640 × 480.
     EXPECT_EQ(m_media.clip.showWidth, 640);
     EXPECT_EQ(m_media.clip.showHeight, 480);
-    EXPECT_TRUE(m_media.MusicStarted());
+    EXPECT_TRUE(MusicStarted());
 
     m_media.FinishClip();
     Steps(30);
@@ -311,7 +338,7 @@ TEST_F(ShowViewTest, ClipWithoutEngineReleasesTheHoldAndStartsTheMusic) {
     EXPECT_FALSE(view.IntroStarted());
     EXPECT_TRUE(view.IntroPath().empty());
     EXPECT_FALSE(std::filesystem::exists(copy));
-    EXPECT_TRUE(m_media.MusicStarted());
+    EXPECT_TRUE(MusicStarted());
     view.StepShow();
     EXPECT_TRUE(view.SpritesVisible());
 }
@@ -327,7 +354,8 @@ TEST_F(ShowViewTest, ClosingStopsMusicDestroysTheClipAndFreesTheStage) {
 
     view.CloseShow();
     EXPECT_EQ(m_window.releases, 1);
-    EXPECT_EQ(m_media.calls.back(), "stop");
+    // The clip played first, so no music had started and none is stopped.
+    EXPECT_TRUE(MusicCalls().empty());
     EXPECT_TRUE(m_media.clip.destroyed);
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(view.Frame(), nullptr);

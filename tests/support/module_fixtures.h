@@ -1,0 +1,17 @@
+#pragma once
+
+#include "authoring/module_writer.h"
+
+#include <filesystem>
+#include <string>
+
+namespace showsaver::testing {
+
+// A four-channel song of one pattern played once: a square-wave lead on every fourth row and a
+// sine bass on every eighth, at speed 6 and 125 beats per minute, so each row lasts 120 ms.
+[[nodiscard]] authoring::ModuleSong TwoVoiceSong(const std::string& title, int rows);
+
+// Writes bytes to a file (replacing it) and returns its path as text.
+std::string WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
+
+} // namespace showsaver::testing

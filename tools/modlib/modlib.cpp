@@ -1,0 +1,255 @@
+#include "modlib.h"
+
+#include <cstring>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+#include <xmp.h>
+
+namespace {
+
+using showsaver::platform::IWaveOutput;
+
+// The module record the player reads, with the texts it points to.
+struct ModuleRecord {
+    MMPMODINFO info{};
+    std::string name;
+    std::string typeName;
+};
+
+std::atomic<int> g_inPlay{0};
+std::atomic<int> g_bpm{0};
+// The device of the next playback, and the one the current (or last) playback used.
+std::atomic<IWaveOutput*> g_device{nullptr};
+std::atomic<IWaveOutput*> g_hWavOut{nullptr};
+// Records stay for the whole process: the player may read one at any time after it saw it.
+std::mutex g_recordsLock;
+std::list<ModuleRecord> g_records;
+
+// Clears the playing flag however DoMMPlay returns.
+struct PlayingFlag {
+    ~PlayingFlag() { g_inPlay.store(0, std::memory_order_release); }
+};
+
+// The libxmp context of one playback, released however DoMMPlay returns.
+class XmpPlayer {
+public:
+    XmpPlayer() : m_context(xmp_create_context()) {}
+    ~XmpPlayer() {
+        if (m_context == nullptr) {
+            return;
+        }
+        if (m_started) {
+            xmp_end_player(m_context);
+        }
+        if (m_loaded) {
+            xmp_release_module(m_context);
+        }
+        xmp_free_context(m_context);
+    }
+    XmpPlayer(const XmpPlayer&) = delete;
+    XmpPlayer& operator=(const XmpPlayer&) = delete;
+
+    [[nodiscard]] bool Start(const char* path) {
+        if (m_context == nullptr) {
+            return false;
+        }
+        m_loaded = xmp_load_module(m_context, path) == 0;
+        m_started = m_loaded &&
+                    xmp_start_player(m_context, showsaver::platform::kWaveSamplesPerSecond, 0) == 0;
+        return m_started;
+    }
+    [[nodiscard]] xmp_context Context() const { return m_context; }
+
+private:
+    xmp_context m_context;
+    bool m_loaded = false;
+    bool m_started = false;
+};
+
+void Store(std::atomic<int>* target, int value) {
+    if (target != nullptr) {
+        target->store(value, std::memory_order_release);
+    }
+}
+
+[[nodiscard]] const MMPMODINFO* KeepRecord(const xmp_module_info& info) {
+    std::lock_guard lock(g_recordsLock);
+    ModuleRecord& record = g_records.emplace_back();
+    if (info.mod != nullptr) {
+        record.name.assign(info.mod->name, strnlen(info.mod->name, XMP_NAME_SIZE));
+        record.typeName.assign(info.mod->type, strnlen(info.mod->type, XMP_NAME_SIZE));
+    }
+    record.info.name = record.name.c_str();
+    record.info.typeName = record.typeName.c_str();
+    return &record.info;
+}
+
+// Plays one mixing frame; false at the module's end (libxmp counts a loop back to the start).
+[[nodiscard]] bool PlayFrame(xmp_context context, std::vector<std::int16_t>& buffer, int& timeMs,
+                             int& bpm) {
+    if (xmp_play_frame(context) != 0) {
+        return false;
+    }
+    xmp_frame_info frame{};
+    xmp_get_frame_info(context, &frame);
+    if (frame.loop_count > 0 || frame.buffer == nullptr || frame.buffer_size < 0) {
+        return false;
+    }
+    const auto* samples = static_cast<const std::int16_t*>(frame.buffer);
+    buffer.assign(samples, samples + frame.buffer_size / static_cast<int>(sizeof(std::int16_t)));
+    timeMs = frame.time;
+    bpm = frame.bpm;
+    return true;
+}
+
+} // namespace
+
+int IsInMMPlay() {
+    return g_inPlay.load(std::memory_order_acquire);
+}
+
+unsigned char GetMmpBpm() {
+    return static_cast<unsigned char>(g_bpm.load(std::memory_order_acquire));
+}
+
+std::atomic<IWaveOutput*>* MMPGetModHWavOut() {
+    return &g_hWavOut;
+}
+
+int DoMMPlay(_MODARGS* args) {
+    if (args == nullptr) {
+        return 0;
+    }
+    int idle = 0;
+    if (!g_inPlay.compare_exchange_strong(idle, 1, std::memory_order_acq_rel)) {
+        return 0;
+    }
+    const PlayingFlag playing;
+    std::mutex ownMutex;
+    std::mutex& mutex = args->mutex != nullptr ? *static_cast<std::mutex*>(args->mutex) : ownMutex;
+
+    // The path is copied with a terminator of our own: the block's may lack one.
+    char path[sizeof(args->path) + 1] = {};
+    std::memcpy(path, args->path, sizeof(args->path));
+
+    XmpPlayer player;
+    if (!player.Start(path)) {
+        const std::lock_guard lock(mutex);
+        Store(args->finished, 1);
+        args->loopLeft.store(1, std::memory_order_release);
+        return 0;
+    }
+    xmp_module_info info{};
+    xmp_get_module_info(player.Context(), &info);
+    const int lengthMs =
+        info.num_sequences > 0 && info.seq_data != nullptr ? info.seq_data[0].duration : 0;
+    Store(args->lengthMs, lengthMs);
+    Store(args->positionMs, 0);
+    args->moduleInfo.store(KeepRecord(info), std::memory_order_release);
+    if (info.mod != nullptr) {
+        g_bpm.store(info.mod->bpm, std::memory_order_release);
+    }
+    IWaveOutput* const out = g_device.load(std::memory_order_acquire);
+    g_hWavOut.store(out, std::memory_order_release);
+
+    std::vector<std::int16_t> buffer;
+    for (;;) {
+        bool leave = false;
+        {
+            // The mutex is held while a frame is made, never while the device is waited for, so
+            // a stopping player always gets it within one buffer.
+            const std::lock_guard lock(mutex);
+            if (args->stopRequest.load(std::memory_order_acquire) != 0) {
+                leave = true;
+            } else {
+                int skipUntilMs = -1;
+                if (args->seekRequest.load(std::memory_order_acquire) != 0) {
+                    skipUntilMs = args->seekTarget.load(std::memory_order_acquire);
+                    // libxmp jumps to the start of the order holding the target; the frames
+                    // from there up to the target are made and dropped.
+                    (void)xmp_seek_time(player.Context(), skipUntilMs);
+                    args->seekRequest.store(0, std::memory_order_release);
+                }
+                int timeMs = 0;
+                int bpm = 0;
+                bool made = PlayFrame(player.Context(), buffer, timeMs, bpm);
+                while (made && timeMs <= skipUntilMs) {
+                    made = PlayFrame(player.Context(), buffer, timeMs, bpm);
+                }
+                if (made) {
+                    Store(args->positionMs, timeMs);
+                    g_bpm.store(bpm, std::memory_order_release);
+                } else {
+                    Store(args->positionMs, lengthMs);
+                    Store(args->finished, 1);
+                    leave = true;
+                }
+            }
+            if (leave) {
+                args->loopLeft.store(1, std::memory_order_release);
+            }
+        }
+        if (leave) {
+            break;
+        }
+        if (out != nullptr) {
+            (void)out->Write(buffer);
+        }
+    }
+    return 1;
+}
+
+namespace showsaver::modlib {
+
+namespace {
+
+class LinkedPlaybackMutex final : public platform::IPlaybackMutex {
+public:
+    [[nodiscard]] void* Handle() override { return &m_mutex; }
+    void Lock() override { m_mutex.lock(); }
+    void Unlock() override { m_mutex.unlock(); }
+
+private:
+    std::mutex& m_mutex = NamedMutex("qvmod");
+};
+
+class LinkedMusicLibrary final : public platform::IMusicLibrary {
+public:
+    [[nodiscard]] int IsInMMPlay() override { return ::IsInMMPlay(); }
+    [[nodiscard]] unsigned char GetMmpBpm() override { return ::GetMmpBpm(); }
+    int DoMMPlay(_MODARGS* args) override { return ::DoMMPlay(args); }
+    [[nodiscard]] std::atomic<platform::IWaveOutput*>* MMPGetModHWavOut() override {
+        return ::MMPGetModHWavOut();
+    }
+    [[nodiscard]] std::unique_ptr<platform::IPlaybackMutex> CreatePlaybackMutex() override {
+        return std::make_unique<LinkedPlaybackMutex>();
+    }
+};
+
+} // namespace
+
+void SetWaveOutput(platform::IWaveOutput* output) {
+    g_device.store(output, std::memory_order_release);
+    // The player may pause the device before the playback thread has picked it up.
+    g_hWavOut.store(output, std::memory_order_release);
+}
+
+std::mutex& NamedMutex(std::string_view name) {
+    static std::mutex registryLock;
+    // Mutexes are never removed, so references handed out stay valid.
+    static std::map<std::string, std::mutex, std::less<>> mutexes;
+    const std::lock_guard lock(registryLock);
+    auto found = mutexes.find(name);
+    if (found == mutexes.end()) {
+        found = mutexes.try_emplace(std::string(name)).first;
+    }
+    return found->second;
+}
+
+std::unique_ptr<platform::IMusicLibrary> CreateLinkedMusicLibrary() {
+    return std::make_unique<LinkedMusicLibrary>();
+}
+
+} // namespace showsaver::modlib
