@@ -39,37 +39,43 @@ def png_rgba(width: int, height: int, pixel) -> bytes:
             chunk(b"IEND", b""))
 
 
-def flc_animation(width: int, height: int, palette, pixel, still_frames: int) -> bytes:
-    """An FLC animation: frame 0 sets the palette (8 bits per component) and the picture as byte
-    runs; the still frames and the ring frame that follow change nothing, so every frame shows
-    the same picture. pixel(x, y) gives a palette index."""
+def flc_animation(width: int, height: int, palette, frames) -> bytes:
+    """An FLC animation. frames[0] gives frame 0's picture, set with the palette (8 bits per
+    component) as byte runs; each later entry is a picture as byte runs, or None for a frame
+    that changes nothing. The ring frame brings frame 0's picture back. A picture is a function
+    pixel(x, y) giving a palette index."""
     def chunk(kind: int, data: bytes) -> bytes:
         if len(data) % 2:
             data += b"\0"
         return struct.pack("<IH", 6 + len(data), kind) + data
 
-    def frame(chunks) -> bytes:
+    def record(chunks) -> bytes:
         body = b"".join(chunks)
         return struct.pack("<IHH8x", 16 + len(body), 0xF1FA, len(chunks)) + body
 
+    def byte_runs(pixel) -> bytes:
+        runs = bytearray()
+        for y in range(height):
+            runs.append(0)  # the old packet count, which readers skip
+            x = 0
+            while x < width:
+                # One packet repeats a byte up to 127 times.
+                value = pixel(x, y)
+                count = 1
+                while x + count < width and count < 127 and pixel(x + count, y) == value:
+                    count += 1
+                runs += bytes((count, value))
+                x += count
+        return chunk(15, bytes(runs))
+
     colours = b"".join(bytes(colour) for colour in palette)
     palette_chunk = chunk(4, struct.pack("<HBB", 1, 0, len(palette) % 256) + colours)
-    runs = bytearray()
-    for y in range(height):
-        runs.append(0)  # the old packet count, which readers skip
-        x = 0
-        while x < width:
-            # One packet repeats a byte up to 127 times.
-            value = pixel(x, y)
-            count = 1
-            while x + count < width and count < 127 and pixel(x + count, y) == value:
-                count += 1
-            runs += bytes((count, value))
-            x += count
-    records = frame([palette_chunk, chunk(15, bytes(runs))])
-    records += frame([]) * (still_frames + 1)
-    header = struct.pack("<IHHHHHHI", 128 + len(records), 0xAF12, 1 + still_frames, width, height,
-                         8, 3, 5)
+    records = record([palette_chunk, byte_runs(frames[0])])
+    for pixel in frames[1:]:
+        records += record([byte_runs(pixel)] if pixel else [])
+    records += record([byte_runs(frames[0])] if any(frames[1:]) else [])
+    header = struct.pack("<IHHHHHHI", 128 + len(records), 0xAF12, len(frames), width, height, 8,
+                         3, 5)
     return header + b"\0" * (128 - len(header)) + records
 
 
@@ -80,6 +86,11 @@ def intro_pixel(x: int, y: int) -> int:
     if x == y:
         return 2
     return 3 + (x // 20 + y // 15) % 5
+
+
+def moving_bar(frame: int):
+    """A picture with a bar at a place of its own for each frame."""
+    return lambda x, y: 2 if frame * 8 <= x < frame * 8 + 8 else 4
 
 
 INTRO_PALETTE = [(0, 0, 0), (255, 255, 255), (250, 30, 30), (30, 160, 60), (40, 60, 200),
@@ -197,6 +208,10 @@ position = [100, 100]
 """
 
 
+# A short animated FLC intro that plays first: once it has ended and gone, the sprites show.
+ENDING_FLC_SHOW = FLC_SHOW.replace("intro.flc", "ending.flc")
+
+
 # A Flash intro: the player has no Flash engine under wine, so it says so and the show goes on.
 FLASH_SHOW = """
 [saver]
@@ -221,8 +236,11 @@ def main() -> int:
     (folder / "glow.png").write_bytes(png_rgba(48, 48, glow))
     (folder / "picture.toml").write_text(PICTURE_SHOW)
     (folder / "intro.flc").write_bytes(
-        flc_animation(160, 120, INTRO_PALETTE, intro_pixel, still_frames=150))
+        flc_animation(160, 120, INTRO_PALETTE, [intro_pixel] + [None] * 150))
     (folder / "flc.toml").write_text(FLC_SHOW)
+    (folder / "ending.flc").write_bytes(
+        flc_animation(64, 48, INTRO_PALETTE, [moving_bar(frame) for frame in range(8)]))
+    (folder / "ending.toml").write_text(ENDING_FLC_SHOW)
     (folder / "intro.swf").write_bytes(b"FWS\x06" + bytes(60))
     (folder / "flash.toml").write_text(FLASH_SHOW)
     return 0
