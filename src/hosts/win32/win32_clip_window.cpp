@@ -192,9 +192,19 @@ void Win32ClipWindow::DrawFrame(const HDIB& frame, bool firstDraw) {
                 std::min<std::size_t>(tableBytes, frame.Size() - header.biSize));
     RECT client{};
     GetClientRect(window, &client);
+    const int width = DibWidth(frame);
+    const int height = std::abs(DibHeight(frame));
+    if (firstDraw) {
+        // The first frame brings its palette to the front; later ones keep it in the background
+        // so the show's own palette is not pushed aside on every frame.
+        if (DrawDibBegin(m_drawDib, m_paintDc, client.right, client.bottom, &info.header, width,
+                         height, 0)) {
+            (void)DrawDibRealize(m_drawDib, m_paintDc, FALSE);
+        }
+    }
     DrawDibDraw(m_drawDib, m_paintDc, 0, 0, client.right, client.bottom, &info.header,
-                const_cast<std::uint8_t*>(DibBits(frame)), 0, 0, DibWidth(frame),
-                std::abs(DibHeight(frame)), firstDraw ? 0 : DDF_BACKGROUNDPAL);
+                const_cast<std::uint8_t*>(DibBits(frame)), 0, 0, width, height,
+                firstDraw ? 0 : DDF_BACKGROUNDPAL);
 }
 
 void Win32ClipWindow::RealizeShowPalette() {
