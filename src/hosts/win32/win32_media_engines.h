@@ -10,7 +10,8 @@ class GdiPresenter;
 
 // The media engines of the Windows player: the installed engines are found through the registry
 // and their files' versions; FLI/FLC clips get a real window drawn with DrawDib. The engines'
-// own windows are not made yet, so a clip whose engine is present still plays without it.
+// own windows are not made yet, so a clip whose engine is present is left out of the show
+// without a message, and one whose engine is missing gets the core's message.
 class Win32MediaEngines final : public platform::IMediaEngines {
 public:
     // showWindow is the saver window the clips stand over; presenter holds the show's palette.
