@@ -39,6 +39,64 @@ def png_rgba(width: int, height: int, pixel) -> bytes:
             chunk(b"IEND", b""))
 
 
+def flc_animation(width: int, height: int, palette, frames) -> bytes:
+    """An FLC animation. frames[0] gives frame 0's picture, set with the palette (8 bits per
+    component) as byte runs; each later entry is a picture as byte runs, or None for a frame
+    that changes nothing. The ring frame brings frame 0's picture back. A picture is a function
+    pixel(x, y) giving a palette index."""
+    def chunk(kind: int, data: bytes) -> bytes:
+        if len(data) % 2:
+            data += b"\0"
+        return struct.pack("<IH", 6 + len(data), kind) + data
+
+    def record(chunks) -> bytes:
+        body = b"".join(chunks)
+        return struct.pack("<IHH8x", 16 + len(body), 0xF1FA, len(chunks)) + body
+
+    def byte_runs(pixel) -> bytes:
+        runs = bytearray()
+        for y in range(height):
+            runs.append(0)  # the old packet count, which readers skip
+            x = 0
+            while x < width:
+                # One packet repeats a byte up to 127 times.
+                value = pixel(x, y)
+                count = 1
+                while x + count < width and count < 127 and pixel(x + count, y) == value:
+                    count += 1
+                runs += bytes((count, value))
+                x += count
+        return chunk(15, bytes(runs))
+
+    colours = b"".join(bytes(colour) for colour in palette)
+    palette_chunk = chunk(4, struct.pack("<HBB", 1, 0, len(palette) % 256) + colours)
+    records = record([palette_chunk, byte_runs(frames[0])])
+    for pixel in frames[1:]:
+        records += record([byte_runs(pixel)] if pixel else [])
+    records += record([byte_runs(frames[0])] if any(frames[1:]) else [])
+    header = struct.pack("<IHHHHHHI", 128 + len(records), 0xAF12, len(frames), width, height, 8,
+                         3, 5)
+    return header + b"\0" * (128 - len(header)) + records
+
+
+def intro_pixel(x: int, y: int) -> int:
+    """Bands, a frame and a diagonal, so that a shifted or stretched clip shows."""
+    if x == 0 or y == 0 or x == 159 or y == 119:
+        return 1
+    if x == y:
+        return 2
+    return 3 + (x // 20 + y // 15) % 5
+
+
+def moving_bar(frame: int):
+    """A picture with a bar at a place of its own for each frame."""
+    return lambda x, y: 2 if frame * 8 <= x < frame * 8 + 8 else 4
+
+
+INTRO_PALETTE = [(0, 0, 0), (255, 255, 255), (250, 30, 30), (30, 160, 60), (40, 60, 200),
+                 (230, 200, 40), (120, 40, 160), (20, 180, 200)]
+
+
 def landscape(x: int, y: int):
     """Sky, sun and ground, with enough detail that a wrong stretch shows."""
     if (x - 60) ** 2 + (y - 30) ** 2 < 150:
@@ -124,6 +182,51 @@ position = [500, 380]
 """
 
 
+# An FLC intro that plays before the sprites, at its own size (100 % of its natural size), so
+# that the player draws it without stretching.
+FLC_SHOW = """
+[saver]
+name = "Intro Test"
+no_splash = true
+
+[document.background]
+type = "gradient"
+gradient_colour1 = "#203040"
+gradient_colour2 = "#80C0A0"
+
+[document.intro]
+file = "intro.flc"
+first = true
+center = [300, 200]
+scale = [100, 100]
+
+[[sprite]]
+name = "ring after the intro"
+picture = "ring.bmp"
+key_colour = "#FF00FF"
+position = [100, 100]
+"""
+
+
+# A short animated FLC intro that plays first: once it has ended and gone, the sprites show.
+ENDING_FLC_SHOW = FLC_SHOW.replace("intro.flc", "ending.flc")
+
+
+# A Flash intro: the player has no Flash engine under wine, so it says so and the show goes on.
+FLASH_SHOW = """
+[saver]
+name = "Flash Test"
+no_splash = true
+
+[document.background]
+type = "gradient"
+
+[document.intro]
+file = "intro.swf"
+first = true
+"""
+
+
 def main() -> int:
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
@@ -132,6 +235,14 @@ def main() -> int:
     (folder / "landscape.bmp").write_bytes(bmp24(160, 100, landscape))
     (folder / "glow.png").write_bytes(png_rgba(48, 48, glow))
     (folder / "picture.toml").write_text(PICTURE_SHOW)
+    (folder / "intro.flc").write_bytes(
+        flc_animation(160, 120, INTRO_PALETTE, [intro_pixel] + [None] * 150))
+    (folder / "flc.toml").write_text(FLC_SHOW)
+    (folder / "ending.flc").write_bytes(
+        flc_animation(64, 48, INTRO_PALETTE, [moving_bar(frame) for frame in range(8)]))
+    (folder / "ending.toml").write_text(ENDING_FLC_SHOW)
+    (folder / "intro.swf").write_bytes(b"FWS\x06" + bytes(60))
+    (folder / "flash.toml").write_text(FLASH_SHOW)
     return 0
 
 

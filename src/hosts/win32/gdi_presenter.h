@@ -18,6 +18,8 @@ public:
     void Attach(HWND window) { m_window = window; }
     // The context of the paint in progress (BeginPaint's), or null after it.
     void SetPaintContext(HDC dc) { m_paintDc = dc; }
+    // The show's logical palette as last realised; null before the first or without one.
+    [[nodiscard]] HPALETTE LogicalPalette() const { return m_palette; }
 
     // IPresenter
     [[nodiscard]] platform::DeviceContext AcquireWindowContext() override;

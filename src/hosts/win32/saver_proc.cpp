@@ -8,6 +8,7 @@
 #include "hosts/win32/gdi_presenter.h"
 #include "hosts/win32/saver_framework.h"
 #include "hosts/win32/saver_windows.h"
+#include "hosts/win32/win32_media_engines.h"
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/windows_api.h"
 #include "platform/media_engines.h"
@@ -20,40 +21,17 @@ namespace showsaver::win32 {
 
 namespace {
 
-// The engines' glue and the FLI window come with their own windows and libraries; until then no
-// engine is present (the show tells the user so and goes on without its clip) and the show plays
-// without music.
-class NoMediaEngines final : public platform::IMediaEngines {
-public:
-    [[nodiscard]] bool IsEnginePresent(platform::MediaEngine) override { return false; }
-    [[nodiscard]] std::unique_ptr<platform::IClipWindow> CreateClipWindow() override {
-        return nullptr;
-    }
-    [[nodiscard]] std::unique_ptr<CMediaWnd> CreateEngineWindow(platform::MediaEngine) override {
-        return nullptr;
-    }
-    [[nodiscard]] platform::CursorToken SetBusyCursor() override {
-        return reinterpret_cast<platform::CursorToken>(SetCursor(LoadCursor(nullptr, IDC_WAIT)));
-    }
-    void RestoreCursor(platform::CursorToken cursor) override {
-        SetCursor(reinterpret_cast<HCURSOR>(cursor));
-    }
-    bool StartMusicFile(const std::string&, bool, bool) override { return false; }
-    bool StartEmbeddedMusic(ByteView, bool, std::string_view) override { return false; }
-    void StopMusic() override {}
-};
-
 // Everything one saver window needs, made at its creation and freed after its destruction.
 struct SaverRuntime {
     explicit SaverRuntime(HWND window, ISaverDesktop& desktop)
-        : saverWindow(window, presenter), show(presenter, presenter, media),
-          session(desktop, saverWindow, show) {
+        : saverWindow(window, presenter), media(window, presenter),
+          show(presenter, presenter, media), session(desktop, saverWindow, show) {
         presenter.Attach(window);
     }
 
     GdiPresenter presenter;
     Win32SaverWindow saverWindow;
-    NoMediaEngines media;
+    Win32MediaEngines media;
     SessionShowView show;
     SaverSession session;
 };
