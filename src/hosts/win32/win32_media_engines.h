@@ -26,11 +26,6 @@ public:
     [[nodiscard]] platform::CursorToken SetBusyCursor() override;
     void RestoreCursor(platform::CursorToken cursor) override;
 
-    // Music plays through its own engine, which is not part of this one yet.
-    bool StartMusicFile(const std::string&, bool, bool) override { return false; }
-    bool StartEmbeddedMusic(ByteView, bool, std::string_view) override { return false; }
-    void StopMusic() override {}
-
 private:
     HWND m_showWindow;
     const GdiPresenter& m_presenter;

@@ -54,6 +54,7 @@ class Win32System final : public platform::IShell,
 public:
     // IShell
     void MessageBox(std::string_view text, platform::MessageIcon icon) override;
+    [[nodiscard]] bool OpenAddress(std::string_view address) override;
     // ILocale
     [[nodiscard]] std::uint16_t UserDefaultLanguageId() const override;
     [[nodiscard]] std::string WideToAnsi(std::u16string_view text) const override;

@@ -1,6 +1,7 @@
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/windows_api.h"
 
+#include <shellapi.h>
 #include <shlobj.h>
 
 namespace showsaver::win32 {
@@ -58,6 +59,15 @@ void Win32System::MessageBox(std::string_view text, platform::MessageIcon icon) 
     // Titled with the program's name, as the application's own message boxes are; owned by the
     // saver window while there is one, so that it stays above the show.
     MessageBoxA(GetActiveWindow(), message.c_str(), ProgramName().c_str(), style);
+}
+
+bool Win32System::OpenAddress(std::string_view address) {
+    const std::string target(address);
+    // The address is the document ShellExecute opens with its registered handler (the browser or
+    // mail program); it is never part of a command line.
+    const HINSTANCE result =
+        ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 std::uint16_t Win32System::UserDefaultLanguageId() const {
