@@ -128,6 +128,8 @@ public:
     std::vector<std::string> musicCalls;
     // The music window's events as the host would deliver them; false without a window.
     bool FireMusicTimer();
+    // Lets host time pass for the music window's timer, firing it once per period that ends.
+    void AdvanceMusicTime(std::uint32_t milliseconds);
     bool FireMusicStopped();
 
     MemoryPreferenceStore preferences;
@@ -185,6 +187,9 @@ private:
 
     platform::IMusicEvents* m_pMusicEvents = nullptr;
     bool m_musicTimer = false;
+    std::uint32_t m_musicTimerPeriodMs = 0;
+    // Host time not yet given to the music timer.
+    std::uint32_t m_musicTimerElapsedMs = 0;
 };
 
 } // namespace showsaver::headless

@@ -92,8 +92,10 @@ void HeadlessPlayer::Tick() {
     }
     (void)m_session.OnTimer();
     m_screen.PaintIfPending();
-    // The clip windows' own timers run through the show timer's period.
+    // The clip windows' and the music window's own timers run through the show timer's period,
+    // so that looping module music restarts in rendered shows as in the players.
     m_media.AdvanceClipTime(kShowTimerPeriodMs);
+    m_host.AdvanceMusicTime(kShowTimerPeriodMs);
     m_screen.PaintIfPending();
 }
 

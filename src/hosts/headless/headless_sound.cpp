@@ -87,6 +87,8 @@ bool HeadlessHost::CreateMusicWindow(platform::IMusicEvents& events) {
 bool HeadlessHost::StartMusicTimer(std::uint32_t periodMs) {
     musicCalls.push_back("StartMusicTimer " + std::to_string(periodMs));
     m_musicTimer = m_pMusicEvents != nullptr;
+    m_musicTimerPeriodMs = periodMs;
+    m_musicTimerElapsedMs = 0;
     return m_musicTimer;
 }
 
@@ -107,6 +109,17 @@ bool HeadlessHost::FireMusicTimer() {
     }
     m_pMusicEvents->OnMusicTimer();
     return true;
+}
+
+void HeadlessHost::AdvanceMusicTime(std::uint32_t milliseconds) {
+    if (!m_musicTimer || m_musicTimerPeriodMs == 0) {
+        return;
+    }
+    m_musicTimerElapsedMs += milliseconds;
+    while (m_musicTimer && m_musicTimerElapsedMs >= m_musicTimerPeriodMs) {
+        m_musicTimerElapsedMs -= m_musicTimerPeriodMs;
+        (void)FireMusicTimer();
+    }
 }
 
 bool HeadlessHost::FireMusicStopped() {

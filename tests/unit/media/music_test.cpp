@@ -214,6 +214,20 @@ TEST_F(MusicTest, FinishedModuleRestartsOnTheNextPollOnlyWhenLooping) {
     }
 }
 
+TEST_F(MusicTest, RenderedShowsPollTheMusicEveryHundredMillisecondsOfShowTime) {
+    UseScriptedLibrary();
+    ASSERT_TRUE(StartMusicFile("theme.mod", true, true));
+    m_library->WaitForPlays(1);
+    // One show tick (50 ms) is half the poll's period: the finished module waits.
+    m_host.AdvanceMusicTime(50);
+    EXPECT_EQ(m_library->plays, 1);
+    // The second tick ends the period; the poll restarts the looping module.
+    m_host.AdvanceMusicTime(50);
+    m_library->WaitForPlays(2);
+    StopMusic();
+    EXPECT_EQ(m_library->plays, 2);
+}
+
 TEST_F(MusicTest, ModulePlayerReportsWhatTheLibraryKeepsCurrent) {
     UseScriptedLibrary();
     m_library->info.name = "Fanfare";
