@@ -55,6 +55,9 @@ HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
     const ByteView background = BuiltinBackgroundJpeg();
     m_host.resources[{std::string(kBackgroundResourceType), std::string(kBackgroundResourceName)}] =
         Bytes(background.begin(), background.end());
+    const ByteView preview = BuiltinPreviewJpeg();
+    m_host.resources[{std::string(kBackgroundResourceType), std::string(kPreviewResourceName)}] =
+        Bytes(preview.begin(), preview.end());
     ResetSaverState();
     m_screen.paint = [this] { (void)m_session.OnPaint(); };
 }
