@@ -124,6 +124,14 @@ position = [500, 380]
 """
 
 
+# The gradient show with a splash phase long enough to look at: the generated panel with the
+# saver's name and notice, or the author's picture.
+SPLASH_SHOW = GRADIENT_SHOW.replace(
+    "no_splash = true", 'splash_seconds = 30\nnotice = "Made for the end-to-end tests"')
+SPLASH_PICTURE_SHOW = GRADIENT_SHOW.replace(
+    "no_splash = true", 'splash_seconds = 30\nsplash_picture = "landscape.bmp"')
+
+
 def main() -> int:
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
@@ -132,6 +140,8 @@ def main() -> int:
     (folder / "landscape.bmp").write_bytes(bmp24(160, 100, landscape))
     (folder / "glow.png").write_bytes(png_rgba(48, 48, glow))
     (folder / "picture.toml").write_text(PICTURE_SHOW)
+    (folder / "splash.toml").write_text(SPLASH_SHOW)
+    (folder / "splash-picture.toml").write_text(SPLASH_PICTURE_SHOW)
     return 0
 
 

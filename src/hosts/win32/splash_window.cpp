@@ -24,6 +24,7 @@ constexpr int kTitleBandHeight = 25;
 constexpr int kTitleFont = 0;
 constexpr int kNoticeFont = 3;
 constexpr UINT_PTR kRaiseTimer = 1;
+constexpr UINT kRaisePeriodMs = 100;
 
 // The class is registered once per process; a failed registration is tried again next time.
 [[nodiscard]] bool RegisterSplashClass(WNDPROC procedure) {
@@ -116,10 +117,10 @@ bool SplashWindow::Create(HWND owner) {
     // Shown without activation: the saver closes when its window loses the activation.
     ShowWindow(m_window, SW_SHOWNOACTIVATE);
     UpdateWindow(m_window);
-    // The saver window is shown only after its creation, which is when the splash is made, and
-    // some window systems then stack it above the splash; the splash raises itself once more
-    // as soon as messages flow.
-    SetTimer(m_window, kRaiseTimer, 0, nullptr);
+    // The saver window is shown and activated only after its creation, which is when the splash
+    // is made, and some window systems (wine without a window manager) then stack it above its
+    // own splash; the splash keeps raising itself while it lives.
+    SetTimer(m_window, kRaiseTimer, kRaisePeriodMs, nullptr);
     return true;
 }
 
@@ -145,9 +146,11 @@ LRESULT CALLBACK SplashWindow::WindowProc(HWND window, UINT message, WPARAM wPar
         return TRUE;
     case WM_TIMER:
         if (wParam == kRaiseTimer) {
-            KillTimer(window, kRaiseTimer);
-            SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            // Only when something else went above it, so that a splash on top stays untouched.
+            if (GetWindow(window, GW_HWNDPREV) != nullptr) {
+                SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            }
             return 0;
         }
         break;
