@@ -7,6 +7,22 @@
 
 namespace showsaver::win32 {
 
+namespace {
+
+// The details record of a switch control read or written as one channel's 4-byte boolean.
+[[nodiscard]] MIXERCONTROLDETAILS OneChannelDetails(DWORD controlId,
+                                                    MIXERCONTROLDETAILS_BOOLEAN& value) {
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = sizeof details;
+    details.dwControlID = controlId;
+    details.cChannels = 1;
+    details.cbDetails = sizeof value;
+    details.paDetails = &value;
+    return details;
+}
+
+} // namespace
+
 bool Win32MasterMixer::Open() {
     Close();
     TestTrace("mixer asked");
@@ -51,12 +67,7 @@ std::optional<bool> Win32MasterMixer::ReadMute() {
         return std::nullopt;
     }
     MIXERCONTROLDETAILS_BOOLEAN value{};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof details;
-    details.dwControlID = m_controlId;
-    details.cChannels = 1;
-    details.cbDetails = sizeof value;
-    details.paDetails = &value;
+    MIXERCONTROLDETAILS details = OneChannelDetails(m_controlId, value);
     if (mixerGetControlDetailsA(reinterpret_cast<HMIXEROBJ>(m_mixer), &details,
                                 MIXER_GETCONTROLDETAILSF_VALUE) != MMSYSERR_NOERROR) {
         return std::nullopt;
@@ -70,12 +81,7 @@ bool Win32MasterMixer::WriteMute(bool muted) {
     }
     MIXERCONTROLDETAILS_BOOLEAN value{};
     value.fValue = muted ? 1 : 0;
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof details;
-    details.dwControlID = m_controlId;
-    details.cChannels = 1;
-    details.cbDetails = sizeof value;
-    details.paDetails = &value;
+    MIXERCONTROLDETAILS details = OneChannelDetails(m_controlId, value);
     const bool written = mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(m_mixer), &details,
                                                 MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
     TestTrace(written ? (muted ? "mute 1" : "mute 0") : "mute refused");
