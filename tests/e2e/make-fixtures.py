@@ -131,6 +131,9 @@ SPLASH_SHOW = GRADIENT_SHOW.replace(
 SPLASH_PICTURE_SHOW = GRADIENT_SHOW.replace(
     "no_splash = true", 'splash_seconds = 30\nsplash_picture = "landscape.bmp"')
 
+# The gradient show over the program's own background tile (the "BACKGROUND" resource).
+DESKTOP_SHOW = GRADIENT_SHOW.replace('type = "gradient"', 'type = "desktop"')
+
 
 def main() -> int:
     folder = Path(sys.argv[1])
@@ -141,6 +144,7 @@ def main() -> int:
     (folder / "glow.png").write_bytes(png_rgba(48, 48, glow))
     (folder / "picture.toml").write_text(PICTURE_SHOW)
     (folder / "splash.toml").write_text(SPLASH_SHOW)
+    (folder / "desktop.toml").write_text(DESKTOP_SHOW)
     (folder / "splash-picture.toml").write_text(SPLASH_PICTURE_SHOW)
     return 0
 
