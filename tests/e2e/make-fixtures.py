@@ -227,6 +227,17 @@ first = true
 """
 
 
+# The gradient show with a splash phase long enough to look at: the generated panel with the
+# saver's name and notice, or the author's picture.
+SPLASH_SHOW = GRADIENT_SHOW.replace(
+    "no_splash = true", 'splash_seconds = 30\nnotice = "Made for the end-to-end tests"')
+SPLASH_PICTURE_SHOW = GRADIENT_SHOW.replace(
+    "no_splash = true", 'splash_seconds = 30\nsplash_picture = "landscape.bmp"')
+
+# The gradient show over the program's own background tile (the "BACKGROUND" resource).
+DESKTOP_SHOW = GRADIENT_SHOW.replace('type = "gradient"', 'type = "desktop"')
+
+
 def main() -> int:
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
@@ -243,6 +254,9 @@ def main() -> int:
     (folder / "ending.toml").write_text(ENDING_FLC_SHOW)
     (folder / "intro.swf").write_bytes(b"FWS\x06" + bytes(60))
     (folder / "flash.toml").write_text(FLASH_SHOW)
+    (folder / "splash.toml").write_text(SPLASH_SHOW)
+    (folder / "desktop.toml").write_text(DESKTOP_SHOW)
+    (folder / "splash-picture.toml").write_text(SPLASH_PICTURE_SHOW)
     return 0
 
 

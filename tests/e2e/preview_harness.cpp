@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
     }
     CloseHandle(process.hThread);
 
+    // Reports the saver's child window once it exists ("child TITLE WIDTHxHEIGHT" on standard
+    // output): under wine a child window of another process draws nowhere a screenshot can see,
+    // so its existence and size are what the tests can check there.
+    bool childReported = false;
+    SetTimer(window, 1, 100, nullptr);
+
     // Pump messages until the saver exits or the window is closed.
     for (;;) {
         const DWORD woke =
@@ -68,6 +74,17 @@ int main(int argc, char** argv) {
             if (message.message == WM_QUIT) {
                 quit = true;
                 break;
+            }
+            if (message.message == WM_TIMER && !childReported) {
+                const HWND child = FindWindowExA(window, nullptr, nullptr, nullptr);
+                RECT client{};
+                char title[64] = {};
+                if (child != nullptr && GetClientRect(child, &client)) {
+                    GetWindowTextA(child, title, sizeof title);
+                    std::printf("child %s %ldx%ld\n", title, client.right, client.bottom);
+                    std::fflush(stdout);
+                    childReported = true;
+                }
             }
             TranslateMessage(&message);
             DispatchMessageA(&message);

@@ -14,6 +14,10 @@ constexpr std::uint8_t kBackgroundJpeg[] = {
 #include "core/show/builtin_background_picture.inc"
 };
 
+constexpr std::uint8_t kPreviewJpeg[] = {
+#include "core/show/builtin_preview_picture.inc"
+};
+
 HDIB& KeptPicture() {
     static HDIB picture;
     return picture;
@@ -23,6 +27,10 @@ HDIB& KeptPicture() {
 
 ByteView BuiltinBackgroundJpeg() {
     return {kBackgroundJpeg, sizeof kBackgroundJpeg};
+}
+
+ByteView BuiltinPreviewJpeg() {
+    return {kPreviewJpeg, sizeof kPreviewJpeg};
 }
 
 const HDIB& BuiltinBackgroundPicture() {

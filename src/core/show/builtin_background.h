@@ -16,6 +16,12 @@ inline constexpr std::string_view kBackgroundResourceName = "BACKGROUND";
 // "JPEG" resource "BACKGROUND".
 [[nodiscard]] ByteView BuiltinBackgroundJpeg();
 
+// The program's own "PREVIEWPIC" picture: the still picture of a show that asks for a fixed
+// preview but packed none of its own. Hosts offer it as the module's "JPEG" resource
+// "PREVIEWPIC", as they do the background.
+inline constexpr std::string_view kPreviewResourceName = "PREVIEWPIC";
+[[nodiscard]] ByteView BuiltinPreviewJpeg();
+
 // The module's "BACKGROUND" picture, decoded on first use and kept for the process; null when
 // the module carries no such resource or it doesn't decode.
 [[nodiscard]] const HDIB& BuiltinBackgroundPicture();

@@ -68,6 +68,9 @@ HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
     const ByteView skin = BuiltinRssBoxPng();
     m_host.resources[{std::string(kRssBoxResourceType), std::string(kRssBoxResourceName)}] =
         Bytes(skin.begin(), skin.end());
+    const ByteView preview = BuiltinPreviewJpeg();
+    m_host.resources[{std::string(kBackgroundResourceType), std::string(kPreviewResourceName)}] =
+        Bytes(preview.begin(), preview.end());
     ResetSaverState();
     m_screen.paint = [this] { (void)m_session.OnPaint(); };
 }

@@ -2,12 +2,14 @@
 // messages into calls on the portable saver session, and the process entry installs the
 // Windows services before the framework runs.
 #include "core/media/media_wnd.h"
+#include "core/package/package_header.h"
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
 #include "core/show/session_show_view.h"
 #include "hosts/win32/gdi_presenter.h"
 #include "hosts/win32/saver_framework.h"
 #include "hosts/win32/saver_windows.h"
+#include "hosts/win32/splash_window.h"
 #include "hosts/win32/win32_media_engines.h"
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/windows_api.h"
@@ -23,8 +25,8 @@ namespace {
 
 // Everything one saver window needs, made at its creation and freed after its destruction.
 struct SaverRuntime {
-    explicit SaverRuntime(HWND window, ISaverDesktop& desktop)
-        : saverWindow(window, presenter), media(window, presenter),
+    explicit SaverRuntime(HWND window, Win32Desktop& desktop)
+        : saverWindow(window, presenter, desktop), media(window, presenter),
           show(presenter, presenter, media), session(desktop, saverWindow, show) {
         presenter.Attach(window);
     }
@@ -172,5 +174,7 @@ BOOL WINAPI RegisterDialogClasses(HANDLE) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TickLimit() = NumberFromEnvironment("SHOWSAVER_TEST_TICKS");
     InstallWin32Services(NumberFromEnvironment("SHOWSAVER_TEST_SEED"));
+    // The package's side pictures (the fixed preview's, the splash's) decode by their kind.
+    SetPictureFileDecoder(ReadPictureByKind);
     return RunScreenSaver(instance, GetCommandLineA(), StartUp);
 }

@@ -2,6 +2,7 @@
 
 #include "core/saver/saver_window.h"
 #include "hosts/win32/gdi_presenter.h"
+#include "hosts/win32/splash_window.h"
 #include "hosts/win32/windows_api.h"
 
 #include <array>
@@ -36,8 +37,8 @@ private:
 // The saver window as the session drives it, and the black windows over the other monitors.
 class Win32SaverWindow final : public ISaverWindow {
 public:
-    Win32SaverWindow(HWND window, GdiPresenter& presenter)
-        : m_window(window), m_presenter(presenter) {}
+    Win32SaverWindow(HWND window, GdiPresenter& presenter, const Win32Desktop& desktop)
+        : m_window(window), m_presenter(presenter), m_splash(desktop) {}
     ~Win32SaverWindow() override { DestroyBlankWindows(); }
     Win32SaverWindow(const Win32SaverWindow&) = delete;
     Win32SaverWindow& operator=(const Win32SaverWindow&) = delete;
@@ -59,10 +60,8 @@ public:
     void HideCursor() override { SetCursor(nullptr); }
     void CreateBlankWindow(const Rect& monitor) override;
     void DestroyBlankWindows() override;
-    // The splash window comes with the settings and splash windows; until then the splash
-    // phase shows the stage without it.
-    void CreateSplash() override {}
-    void DestroySplash() override {}
+    void CreateSplash() override { (void)m_splash.Create(m_window); }
+    void DestroySplash() override { m_splash.Destroy(); }
     void PaintStretched(const HDIB& picture, const Rect& source) override;
     void PostQuit(int exitCode) override { PostQuitMessage(exitCode); }
 
@@ -72,6 +71,7 @@ private:
     WPARAM m_createWParam = 0;
     LPARAM m_createLParam = 0;
     std::vector<HWND> m_blankWindows;
+    SplashWindow m_splash;
 };
 
 } // namespace showsaver::win32

@@ -1,6 +1,10 @@
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/windows_api.h"
 
+#include <algorithm>
+#include <cstring>
+#include <wincrypt.h>
+
 namespace showsaver::win32 {
 
 namespace {
@@ -68,12 +72,64 @@ struct RawValue {
     return value;
 }
 
+// The proxy password is kept protected for the current user (DPAPI) in its usual value: a
+// binary value that starts with this mark, then the protected blob. A text value of that name
+// is a plain password from an older version and is still read; the next save protects it.
+constexpr std::string_view kProtectedValueName = "ProxyAuthenticationPassword";
+constexpr std::array<std::uint8_t, 4> kProtectedMark = {'D', 'P', 'A', '1'};
+
+[[nodiscard]] bool IsProtectedValue(std::string_view name) {
+    return name.size() == kProtectedValueName.size() &&
+           std::equal(name.begin(), name.end(), kProtectedValueName.begin(),
+                      [](char a, char b) { return (a | 0x20) == (b | 0x20); });
+}
+
+// The text of a protected value; nothing when it isn't one or can't be unprotected (another
+// user's or another machine's blob). The password itself is never written anywhere else.
+[[nodiscard]] std::optional<std::string> Unprotect(const RawValue& value) {
+    if (value.type != REG_BINARY || value.bytes.size() < kProtectedMark.size() ||
+        !std::equal(kProtectedMark.begin(), kProtectedMark.end(), value.bytes.begin())) {
+        return std::nullopt;
+    }
+    Bytes blob(value.bytes.begin() + kProtectedMark.size(), value.bytes.end());
+    DATA_BLOB in{static_cast<DWORD>(blob.size()), blob.data()};
+    DATA_BLOB out{};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                            &out)) {
+        return std::nullopt;
+    }
+    std::string text(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    SecureZeroMemory(out.pbData, out.cbData);
+    LocalFree(out.pbData);
+    return text;
+}
+
+// The mark and the protected blob of text; nothing when the system refuses to protect it.
+[[nodiscard]] std::optional<Bytes> Protect(std::string_view text) {
+    std::string plain(text);
+    DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(plain.data())};
+    DATA_BLOB out{};
+    const BOOL done = CryptProtectData(&in, L"showsaver", nullptr, nullptr, nullptr,
+                                       CRYPTPROTECT_UI_FORBIDDEN, &out);
+    SecureZeroMemory(plain.data(), plain.size());
+    if (!done) {
+        return std::nullopt;
+    }
+    Bytes bytes(kProtectedMark.begin(), kProtectedMark.end());
+    bytes.insert(bytes.end(), out.pbData, out.pbData + out.cbData);
+    LocalFree(out.pbData);
+    return bytes;
+}
+
 } // namespace
 
 std::optional<std::string> RegistryPreferenceStore::ReadString(platform::Hive hive,
                                                                std::string_view key,
                                                                std::string_view name) {
     const std::optional<RawValue> value = ReadRaw(hive, key, name);
+    if (value && IsProtectedValue(name) && value->type == REG_BINARY) {
+        return Unprotect(*value);
+    }
     if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) {
         return std::nullopt;
     }
@@ -103,6 +159,12 @@ bool RegistryPreferenceStore::WriteString(platform::Hive hive, std::string_view 
         return false;
     }
     const std::string valueName(name);
+    if (IsProtectedValue(name)) {
+        // Without protection the password is not stored at all rather than stored plain.
+        const std::optional<Bytes> blob = Protect(value);
+        return blob && RegSetValueExA(open.Get(), valueName.c_str(), 0, REG_BINARY, blob->data(),
+                                      static_cast<DWORD>(blob->size())) == ERROR_SUCCESS;
+    }
     const std::string text(value);
     return RegSetValueExA(open.Get(), valueName.c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()),

@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -75,6 +76,45 @@ public:
     // random seed.
     std::optional<std::uint64_t> fixedNowSeconds;
 };
+
+// The master output's mute switch through the multimedia mixer (the first mixer's speakers line).
+class Win32MasterMixer final : public platform::IMasterMixer {
+public:
+    ~Win32MasterMixer() override { Close(); }
+    [[nodiscard]] bool Open() override;
+    [[nodiscard]] std::optional<bool> ReadMute() override;
+    [[nodiscard]] bool WriteMute(bool muted) override;
+    void Close() override;
+
+private:
+    void* m_mixer = nullptr;
+    std::uint32_t m_controlId = 0;
+};
+
+// The URL download service (URLMon), the Internet client library (WinInet), both loaded when
+// first needed, and the dial-up switch in the registry.
+class Win32Internet final : public platform::IInternet {
+public:
+    [[nodiscard]] std::optional<std::string>
+    DownloadToCacheFile(const std::string& address) override;
+    [[nodiscard]] std::unique_ptr<platform::IUrlReader>
+    OpenUrl(const std::string& address, std::string_view userAgent) override;
+    [[nodiscard]] std::int32_t GetAutodial() override;
+    void SetAutodial(std::int32_t enabled) override;
+};
+
+// TCP streams through WinSock 1.1, started for each connection and cleaned up with it.
+class Win32Sockets final : public platform::ISockets {
+public:
+    [[nodiscard]] std::optional<std::uint16_t> ServicePort(std::string_view service,
+                                                           std::string_view protocol) override;
+    [[nodiscard]] std::unique_ptr<platform::ISocketConnection> Connect(const std::string& host,
+                                                                       std::uint16_t port) override;
+};
+
+// For the end-to-end tests only: with SHOWSAVER_TEST_TRACE naming a file, appends the line to
+// it (the mixer's steps), so that a test can see which path ran. Nothing otherwise.
+void TestTrace(std::string_view line);
 
 // Fills the process's services with the Windows implementations (process-wide single
 // instances). A fixed clock reading is for the end-to-end tests (SHOWSAVER_TEST_SEED).

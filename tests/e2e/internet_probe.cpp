@@ -1,0 +1,85 @@
+// Exercises the Windows player's ways to the Internet one by one against a local HTTP server,
+// for the end-to-end tests:
+//
+//   internet_probe.exe HOST PORT PATH
+//
+// Prints one line per way: "cache N", "wininet N", "sockets N" (the bytes each fetched; a raw
+// HTTP reply counts with its headers), "service-http N" (the port the services list gives),
+// and "autodial A B" (the switch read back after setting it off, then on). The switch is put
+// back as it was.
+#include "hosts/win32/win32_services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using showsaver::Bytes;
+using showsaver::ByteView;
+using showsaver::win32::Win32Internet;
+using showsaver::win32::Win32Sockets;
+
+namespace {
+
+[[nodiscard]] std::size_t FileSize(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return static_cast<std::size_t>(std::distance(std::istreambuf_iterator<char>(file), {}));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: internet_probe HOST PORT PATH\n");
+        return 2;
+    }
+    const std::string host = argv[1];
+    const auto port = static_cast<std::uint16_t>(std::atoi(argv[2]));
+    const std::string path = argv[3];
+    const std::string address = "http://" + host + ":" + argv[2] + "/" + path;
+
+    Win32Internet internet;
+    std::size_t cached = 0;
+    if (const auto file = internet.DownloadToCacheFile(address)) {
+        cached = FileSize(*file);
+        std::remove(file->c_str());
+    }
+    std::printf("cache %zu\n", cached);
+
+    std::size_t read = 0;
+    if (auto reader = internet.OpenUrl(address, "BrenvikVREL/1.0")) {
+        char piece[1024];
+        for (std::size_t n; (n = reader->Read(piece, sizeof piece)) > 0;) {
+            read += n;
+        }
+    }
+    std::printf("wininet %zu\n", read);
+
+    Win32Sockets sockets;
+    std::size_t received = 0;
+    if (auto connection = sockets.Connect(host, port)) {
+        const std::string request = "GET /" + path + " HTTP/1.0\r\n\r\n";
+        const Bytes bytes(request.begin(), request.end());
+        if (connection->SendAll(ByteView(bytes.data(), bytes.size()))) {
+            char piece[1024];
+            for (std::ptrdiff_t n; (n = connection->Receive(piece, sizeof piece)) > 0;) {
+                received += static_cast<std::size_t>(n);
+            }
+        }
+    }
+    std::printf("sockets %zu\n", received);
+    std::printf("service-http %d\n",
+                static_cast<int>(sockets.ServicePort("http", "tcp").value_or(0)));
+
+    const std::int32_t saved = internet.GetAutodial();
+    internet.SetAutodial(0);
+    const std::int32_t off = internet.GetAutodial();
+    internet.SetAutodial(1);
+    const std::int32_t on = internet.GetAutodial();
+    if (saved != -1) {
+        internet.SetAutodial(saved);
+    }
+    std::printf("autodial %d %d\n", static_cast<int>(off), static_cast<int>(on));
+    return 0;
+}
