@@ -59,18 +59,14 @@ DesktopMetrics Win32Desktop::Metrics() {
     return metrics;
 }
 
-bool Win32Desktop::CreateUiFont(int index, std::string_view face, int height, int weight,
-                                bool antialiased) {
-    if (index < 0 || index >= static_cast<int>(m_fonts.size())) {
-        return false;
-    }
+HFONT CreateFontOfFace(std::string_view face, int height, int weight, bool antialiased) {
     const std::string faceName(face);
     const HFONT font =
         CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, antialiased ? DEFAULT_QUALITY : NONANTIALIASED_QUALITY,
+                    CLIP_DEFAULT_PRECIS, antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
                     DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
     if (font == nullptr) {
-        return false;
+        return nullptr;
     }
     // GDI always makes some font; the face counts as made only when the system has it.
     const HDC screen = GetDC(nullptr);
@@ -81,6 +77,18 @@ bool Win32Desktop::CreateUiFont(int index, std::string_view face, int height, in
     ReleaseDC(nullptr, screen);
     if (lstrcmpiA(madeFace, faceName.c_str()) != 0) {
         DeleteObject(font);
+        return nullptr;
+    }
+    return font;
+}
+
+bool Win32Desktop::CreateUiFont(int index, std::string_view face, int height, int weight,
+                                bool antialiased) {
+    if (index < 0 || index >= static_cast<int>(m_fonts.size())) {
+        return false;
+    }
+    const HFONT font = CreateFontOfFace(face, height, weight, antialiased);
+    if (font == nullptr) {
         return false;
     }
     if (m_fonts[index] != nullptr) {
