@@ -10,11 +10,6 @@
 
 namespace showsaver::win32 {
 
-// A font of the face, height (negative: the character height), weight and antialiasing; null
-// when the system does not have the face, since GDI would otherwise quietly make some other one.
-[[nodiscard]] HFONT CreateFontOfFace(std::string_view face, int height, int weight,
-                                     bool antialiased);
-
 // The desktop around the saver: the pointer, the system's version, its measures and the six
 // shared fonts.
 class Win32Desktop final : public ISaverDesktop {

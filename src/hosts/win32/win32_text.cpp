@@ -2,7 +2,6 @@
 
 #include "core/imaging/dib.h"
 #include "core/saver/saver_app.h"
-#include "hosts/win32/saver_windows.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +37,29 @@ private:
 };
 
 } // namespace
+
+HFONT CreateFontOfFace(std::string_view face, int height, int weight, bool antialiased) {
+    const std::string faceName(face);
+    const HFONT font =
+        CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
+                    DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
+    if (font == nullptr) {
+        return nullptr;
+    }
+    // GDI always makes some font; the face counts as made only when the system has it.
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(screen, font);
+    char madeFace[LF_FACESIZE] = {};
+    GetTextFaceA(screen, LF_FACESIZE, madeFace);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    if (lstrcmpiA(madeFace, faceName.c_str()) != 0) {
+        DeleteObject(font);
+        return nullptr;
+    }
+    return font;
+}
 
 GdiTextRenderer::~GdiTextRenderer() {
     if (m_measuring != nullptr) {
@@ -87,12 +109,17 @@ platform::TextExtent GdiTextRenderer::MeasureLine(const platform::TextFont& font
         return {};
     }
     const Selection selected(dc, handle);
-    SIZE size{};
-    if (!GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size)) {
+    // The height is the font's line height, which an empty text's extent does not always give.
+    TEXTMETRICA metrics{};
+    if (!GetTextMetricsA(dc, &metrics)) {
         return {};
     }
-    // The extent's height is the font's line height, also for an empty text.
-    return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
+    SIZE size{};
+    if (!text.empty() &&
+        !GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size)) {
+        return {};
+    }
+    return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
 }
 
 platform::TextExtent GdiTextRenderer::MeasureWrapped(const platform::TextFont& font,

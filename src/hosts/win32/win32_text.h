@@ -5,9 +5,15 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 namespace showsaver::win32 {
+
+// A font of the face, height (negative: the character height), weight and antialiasing; null
+// when the system does not have the face, since GDI would otherwise quietly make some other one.
+[[nodiscard]] HFONT CreateFontOfFace(std::string_view face, int height, int weight,
+                                     bool antialiased);
 
 // The text seam through GDI: fonts made with CreateFont (a face the system lacks becomes
 // "Arial"), measured with GetTextExtentPoint32 and DrawText's calculation, and drawn with
