@@ -2,6 +2,7 @@
 // messages into calls on the portable saver session, and the process entry installs the
 // Windows services before the framework runs.
 #include "core/media/media_wnd.h"
+#include "core/news/news_reader.h"
 #include "core/package/package_header.h"
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
@@ -27,7 +28,8 @@ namespace {
 struct SaverRuntime {
     explicit SaverRuntime(HWND window, Win32Desktop& desktop)
         : saverWindow(window, presenter, desktop), media(window, presenter),
-          show(presenter, presenter, media), session(desktop, saverWindow, show) {
+          show(presenter, presenter, media), news(show),
+          session(desktop, saverWindow, show, &news) {
         presenter.Attach(window);
     }
 
@@ -35,6 +37,8 @@ struct SaverRuntime {
     Win32SaverWindow saverWindow;
     Win32MediaEngines media;
     SessionShowView show;
+    // The news feed downloads on a detached thread of its own, as the saver always did.
+    NewsReader news;
     SaverSession session;
 };
 

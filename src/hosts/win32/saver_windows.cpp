@@ -1,6 +1,7 @@
 #include "hosts/win32/saver_windows.h"
 
 #include "hosts/win32/saver_framework.h"
+#include "hosts/win32/win32_text.h"
 
 #include <cstdlib>
 #include <string>
@@ -64,23 +65,8 @@ bool Win32Desktop::CreateUiFont(int index, std::string_view face, int height, in
     if (index < 0 || index >= static_cast<int>(m_fonts.size())) {
         return false;
     }
-    const std::string faceName(face);
-    const HFONT font =
-        CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, antialiased ? DEFAULT_QUALITY : NONANTIALIASED_QUALITY,
-                    DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
+    const HFONT font = CreateFontOfFace(face, height, weight, antialiased);
     if (font == nullptr) {
-        return false;
-    }
-    // GDI always makes some font; the face counts as made only when the system has it.
-    const HDC screen = GetDC(nullptr);
-    const HGDIOBJ previous = SelectObject(screen, font);
-    char madeFace[LF_FACESIZE] = {};
-    GetTextFaceA(screen, LF_FACESIZE, madeFace);
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
-    if (lstrcmpiA(madeFace, faceName.c_str()) != 0) {
-        DeleteObject(font);
         return false;
     }
     if (m_fonts[index] != nullptr) {

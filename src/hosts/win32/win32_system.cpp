@@ -1,4 +1,5 @@
 #include "hosts/win32/win32_services.h"
+#include "hosts/win32/win32_text.h"
 #include "hosts/win32/windows_api.h"
 
 #include <shellapi.h>
@@ -183,6 +184,7 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     static Win32MasterMixer mixer;
     static Win32Internet internet;
     static Win32Sockets sockets;
+    static GdiTextRenderer text;
     system.fixedNowSeconds = fixedNowSeconds;
     platform::Services& host = platform::Host();
     host.files = &files;
@@ -197,6 +199,7 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     host.mixer = &mixer;
     host.internet = &internet;
     host.sockets = &sockets;
+    host.text = &text;
 }
 
 } // namespace showsaver::win32

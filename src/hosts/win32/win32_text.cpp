@@ -1,0 +1,216 @@
+#include "hosts/win32/win32_text.h"
+
+#include "core/imaging/dib.h"
+#include "core/saver/saver_app.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace showsaver::win32 {
+
+namespace {
+
+// DrawText's layout flags: from the top-left corner, with '&' drawn as itself.
+[[nodiscard]] UINT LayoutFlags(platform::TextLayout layout) {
+    constexpr UINT kCommon = DT_LEFT | DT_TOP | DT_NOPREFIX;
+    return layout == platform::TextLayout::SingleLine ? kCommon | DT_SINGLELINE
+                                                      : kCommon | DT_WORDBREAK;
+}
+
+// A channel blended towards the colour by the coverage (0 keeps the picture's value exactly).
+[[nodiscard]] std::uint8_t Blend(std::uint8_t picture, std::uint8_t colour, std::uint8_t cover) {
+    return static_cast<std::uint8_t>((colour * cover + picture * (255 - cover) + 127) / 255);
+}
+
+// Selects an object into a context for one scope.
+class Selection {
+public:
+    Selection(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(SelectObject(dc, object)) {}
+    ~Selection() { SelectObject(m_dc, m_previous); }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_previous;
+};
+
+} // namespace
+
+HFONT CreateFontOfFace(std::string_view face, int height, int weight, bool antialiased) {
+    const std::string faceName(face);
+    const HFONT font =
+        CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
+                    DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
+    if (font == nullptr) {
+        return nullptr;
+    }
+    // GDI always makes some font; the face counts as made only when the system has it.
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(screen, font);
+    char madeFace[LF_FACESIZE] = {};
+    GetTextFaceA(screen, LF_FACESIZE, madeFace);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    if (lstrcmpiA(madeFace, faceName.c_str()) != 0) {
+        DeleteObject(font);
+        return nullptr;
+    }
+    return font;
+}
+
+GdiTextRenderer::~GdiTextRenderer() {
+    if (m_measuring != nullptr) {
+        DeleteDC(m_measuring);
+    }
+    for (auto& entry : m_fonts) {
+        DeleteObject(entry.second);
+    }
+}
+
+HFONT GdiTextRenderer::FontFor(const platform::TextFont& font) {
+    const auto key = std::make_tuple(font.face, font.height, font.weight, font.antialiased);
+    const auto found = m_fonts.find(key);
+    if (found != m_fonts.end()) {
+        return found->second;
+    }
+    HFONT made = CreateFontOfFace(font.face, font.height, font.weight, font.antialiased);
+    if (made == nullptr) {
+        made = CreateFontOfFace(kUiFallbackFace, font.height, font.weight, font.antialiased);
+    }
+    if (made == nullptr) {
+        // Not even the fallback face: the system's own choice for it still draws something.
+        const std::string fallback(kUiFallbackFace);
+        made = CreateFontA(font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           font.antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, fallback.c_str());
+    }
+    if (made != nullptr) {
+        m_fonts.emplace(key, made);
+    }
+    return made;
+}
+
+HDC GdiTextRenderer::MeasuringContext() {
+    if (m_measuring == nullptr) {
+        m_measuring = CreateCompatibleDC(nullptr);
+    }
+    return m_measuring;
+}
+
+platform::TextExtent GdiTextRenderer::MeasureLine(const platform::TextFont& font,
+                                                  std::string_view text) {
+    const HDC dc = MeasuringContext();
+    const HFONT handle = FontFor(font);
+    if (dc == nullptr || handle == nullptr) {
+        return {};
+    }
+    const Selection selected(dc, handle);
+    // The height is the font's line height, which an empty text's extent does not always give.
+    TEXTMETRICA metrics{};
+    if (!GetTextMetricsA(dc, &metrics)) {
+        return {};
+    }
+    SIZE size{};
+    if (!text.empty() &&
+        !GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size)) {
+        return {};
+    }
+    return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
+}
+
+platform::TextExtent GdiTextRenderer::MeasureWrapped(const platform::TextFont& font,
+                                                     std::string_view text, int width) {
+    const HDC dc = MeasuringContext();
+    const HFONT handle = FontFor(font);
+    if (dc == nullptr || handle == nullptr) {
+        return {};
+    }
+    const Selection selected(dc, handle);
+    RECT box{0, 0, width, 0};
+    ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &box,
+                LayoutFlags(platform::TextLayout::WordWrap) | DT_CALCRECT);
+    return {static_cast<int>(box.right - box.left), static_cast<int>(box.bottom - box.top)};
+}
+
+bool GdiTextRenderer::DrawText(HDIB& surface, const platform::TextFont& font, std::string_view text,
+                               const Rect& rect, ColorRef color, platform::TextLayout layout) {
+    const std::optional<DibFormat> format = DibCheckFormat(surface.View());
+    if (!format || format->bitCount != 32 || format->compression != kBiRgb) {
+        return false;
+    }
+    const int pictureHeight = std::abs(format->height);
+    const Rect area = Intersect(rect, Rect{0, 0, format->width, pictureHeight});
+    if (area.IsEmpty() || text.empty()) {
+        return true;
+    }
+    const HFONT handle = FontFor(font);
+    if (handle == nullptr) {
+        return false;
+    }
+
+    // The mask: a black top-down DIB section the size of the clipped area, with the text drawn
+    // in white at the rectangle's place relative to it. Each channel then holds the glyph's
+    // coverage of that pixel (the same in all three for grey antialiasing).
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = area.Width();
+    info.bmiHeader.biHeight = -area.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* maskBits = nullptr;
+    const HBITMAP mask = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &maskBits, nullptr, 0);
+    if (mask == nullptr || maskBits == nullptr) {
+        if (mask != nullptr) {
+            DeleteObject(mask);
+        }
+        return false;
+    }
+    const HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr) {
+        DeleteObject(mask);
+        return false;
+    }
+    {
+        const Selection selectedMask(dc, mask);
+        const Selection selectedFont(dc, handle);
+        const auto maskStride = static_cast<std::size_t>(area.Width()) * 4;
+        std::memset(maskBits, 0, maskStride * static_cast<std::size_t>(area.Height()));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        RECT box{rect.left - area.left, rect.top - area.top, rect.right - area.left,
+                 rect.bottom - area.top};
+        ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &box, LayoutFlags(layout));
+        GdiFlush();
+
+        const std::uint8_t colour[3] = {static_cast<std::uint8_t>((color >> 16) & 0xFF),
+                                        static_cast<std::uint8_t>((color >> 8) & 0xFF),
+                                        static_cast<std::uint8_t>(color & 0xFF)};
+        const auto* cover = static_cast<const std::uint8_t*>(maskBits);
+        std::uint8_t* const bits = surface.Data() + format->bitsOffset;
+        for (int y = area.top; y < area.bottom; ++y) {
+            // A positive height stores the rows bottom-up.
+            const int stored = format->height > 0 ? pictureHeight - 1 - y : y;
+            std::uint8_t* to = bits + static_cast<std::size_t>(stored) * format->stride +
+                               static_cast<std::size_t>(area.left) * 4;
+            const std::uint8_t* from = cover + static_cast<std::size_t>(y - area.top) * maskStride;
+            for (int x = 0; x < area.Width(); ++x, to += 4, from += 4) {
+                // Blue, green, red in memory order; the fourth byte is never written.
+                for (int channel = 0; channel < 3; ++channel) {
+                    if (from[channel] != 0) {
+                        to[channel] = Blend(to[channel], colour[channel], from[channel]);
+                    }
+                }
+            }
+        }
+    }
+    DeleteDC(dc);
+    DeleteObject(mask);
+    return true;
+}
+
+} // namespace showsaver::win32
