@@ -1,4 +1,5 @@
 #include "hosts/win32/win32_services.h"
+#include "hosts/win32/win32_sound.h"
 #include "hosts/win32/windows_api.h"
 
 #include <shellapi.h>
@@ -183,6 +184,7 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     static Win32MasterMixer mixer;
     static Win32Internet internet;
     static Win32Sockets sockets;
+    static Win32Sound sound;
     system.fixedNowSeconds = fixedNowSeconds;
     platform::Services& host = platform::Host();
     host.files = &files;
@@ -197,6 +199,7 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     host.mixer = &mixer;
     host.internet = &internet;
     host.sockets = &sockets;
+    host.sound = &sound;
 }
 
 } // namespace showsaver::win32
