@@ -248,12 +248,13 @@ loop = true
 
 def tracker_module() -> bytes:
     """A four-channel module: one looping square-wave sample, one pattern with a note every
-    sixteen rows (about 7.7 seconds at the default speed and tempo)."""
+    sixteen rows played four times (about 31 seconds at the default speed and tempo, so that it
+    does not come round again while a test runs)."""
     wave = bytes([0x40] * 16 + [0xC0] * 16) * 2
     samples = b"square".ljust(22, b"\0") + struct.pack(">HBBHH", len(wave) // 2, 0, 64, 0,
                                                          len(wave) // 2)
     samples += bytes(30) * 30
-    orders = bytes([1, 127]) + bytes(128)
+    orders = bytes([4, 127]) + bytes(128)
     period = 428
     note = bytes([(1 & 0xF0) | (period >> 8), period & 0xFF, (1 & 0x0F) << 4, 0])
     pattern = b"".join((note if row % 16 == 0 else bytes(4)) + bytes(12) for row in range(64))
