@@ -238,6 +238,29 @@ SPLASH_PICTURE_SHOW = GRADIENT_SHOW.replace(
 DESKTOP_SHOW = GRADIENT_SHOW.replace('type = "gradient"', 'type = "desktop"')
 
 
+# The gradient show with looping module music.
+MUSIC_SHOW = GRADIENT_SHOW + """
+[document.music]
+file = "tune.mod"
+loop = true
+"""
+
+
+def tracker_module() -> bytes:
+    """A four-channel module: one looping square-wave sample, one pattern with a note every
+    sixteen rows played four times (about 31 seconds at the default speed and tempo, so that it
+    does not come round again while a test runs)."""
+    wave = bytes([0x40] * 16 + [0xC0] * 16) * 2
+    samples = b"square".ljust(22, b"\0") + struct.pack(">HBBHH", len(wave) // 2, 0, 64, 0,
+                                                         len(wave) // 2)
+    samples += bytes(30) * 30
+    orders = bytes([4, 127]) + bytes(128)
+    period = 428
+    note = bytes([(1 & 0xF0) | (period >> 8), period & 0xFF, (1 & 0x0F) << 4, 0])
+    pattern = b"".join((note if row % 16 == 0 else bytes(4)) + bytes(12) for row in range(64))
+    return b"e2e tune".ljust(20, b"\0") + samples + orders + b"M.K." + pattern + wave
+
+
 def main() -> int:
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
@@ -257,6 +280,8 @@ def main() -> int:
     (folder / "splash.toml").write_text(SPLASH_SHOW)
     (folder / "desktop.toml").write_text(DESKTOP_SHOW)
     (folder / "splash-picture.toml").write_text(SPLASH_PICTURE_SHOW)
+    (folder / "tune.mod").write_bytes(tracker_module())
+    (folder / "music.toml").write_text(MUSIC_SHOW)
     return 0
 
 

@@ -7,6 +7,10 @@
 #include <vector>
 #include <xmp.h>
 
+#if defined(SHOWSAVER_MODLIB_SYSTEM_MUTEX)
+#include <windows.h>
+#endif
+
 namespace {
 
 using showsaver::platform::IWaveOutput;
@@ -26,6 +30,38 @@ std::atomic<IWaveOutput*> g_hWavOut{nullptr};
 // Records stay for the whole process: the player may read one at any time after it saw it.
 std::mutex g_recordsLock;
 std::list<ModuleRecord> g_records;
+
+// The block's playback mutex. Linked into the player, it is the process's std::mutex of that name;
+// built as the Windows library, it is the handle of the system mutex the player created, because
+// the player and the library then each have their own copy of the thread library.
+class BlockMutex {
+public:
+    explicit BlockMutex(void* handle) : m_handle(handle) {}
+    void lock() {
+#if defined(SHOWSAVER_MODLIB_SYSTEM_MUTEX)
+        if (m_handle != nullptr) {
+            WaitForSingleObject(static_cast<HANDLE>(m_handle), INFINITE);
+        }
+#else
+        (m_handle != nullptr ? *static_cast<std::mutex*>(m_handle) : m_own).lock();
+#endif
+    }
+    void unlock() {
+#if defined(SHOWSAVER_MODLIB_SYSTEM_MUTEX)
+        if (m_handle != nullptr) {
+            ReleaseMutex(static_cast<HANDLE>(m_handle));
+        }
+#else
+        (m_handle != nullptr ? *static_cast<std::mutex*>(m_handle) : m_own).unlock();
+#endif
+    }
+
+private:
+    void* m_handle;
+#if !defined(SHOWSAVER_MODLIB_SYSTEM_MUTEX)
+    std::mutex m_own;
+#endif
+};
 
 // Clears the playing flag however DoMMPlay returns.
 struct PlayingFlag {
@@ -127,8 +163,7 @@ int DoMMPlay(_MODARGS* args) {
         return 0;
     }
     const PlayingFlag playing;
-    std::mutex ownMutex;
-    std::mutex& mutex = args->mutex != nullptr ? *static_cast<std::mutex*>(args->mutex) : ownMutex;
+    BlockMutex mutex(args->mutex);
 
     // The path is copied with a terminator of our own: the block's may lack one.
     char path[sizeof(args->path) + 1] = {};
@@ -151,7 +186,12 @@ int DoMMPlay(_MODARGS* args) {
     if (info.mod != nullptr) {
         g_bpm.store(info.mod->bpm, std::memory_order_release);
     }
-    IWaveOutput* const out = g_device.load(std::memory_order_acquire);
+    // A player that loads the library from its file can't call SetWaveOutput; it stores its
+    // device through MMPGetModHWavOut before the first playback instead.
+    IWaveOutput* out = g_device.load(std::memory_order_acquire);
+    if (out == nullptr) {
+        out = g_hWavOut.load(std::memory_order_acquire);
+    }
     g_hWavOut.store(out, std::memory_order_release);
 
     std::vector<std::int16_t> buffer;

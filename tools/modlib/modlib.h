@@ -22,7 +22,10 @@ unsigned char GetMmpBpm();
 // when it leaves its loop and publishes a record of the module. Returns 0 when the module could
 // not be played (the finished and loop-left flags are then set at once), else 1.
 int DoMMPlay(_MODARGS* args);
-// Where the library keeps the device it plays on.
+// Where the library keeps the device it plays on. A player that loads the library as a DLL
+// (qvmmp.dll, built by the same compiler) stores its own device here before the first playback,
+// and the library writes to it through its virtual calls; the block's mutex is then a system
+// mutex handle rather than a std::mutex (SHOWSAVER_MODLIB_SYSTEM_MUTEX).
 std::atomic<showsaver::platform::IWaveOutput*>* MMPGetModHWavOut();
 
 namespace showsaver::modlib {

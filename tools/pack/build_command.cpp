@@ -1,7 +1,9 @@
 #include "authoring/show_description.h"
+#include "core/media/file_kind.h"
 #include "core/package/package_slot.h"
 #include "pack_commands.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace showsaver::pack {
@@ -46,14 +48,48 @@ int WriteScreenSaver(const std::string& playerPath, ByteView package, const std:
     return 0;
 }
 
+std::string DefaultMusicLibraryPath(const std::string& playerPath) {
+    const std::filesystem::path folder = std::filesystem::path(playerPath).parent_path();
+    const std::filesystem::path beside = folder / "qvmmp.dll";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error)) {
+        return beside.string();
+    }
+    return (folder / ".." / ".." / ".." / "tools" / "modlib" / "qvmmp.dll")
+        .lexically_normal()
+        .string();
+}
+
+namespace {
+
+// True when the show's music plays through the module-music library.
+[[nodiscard]] bool HasModuleMusic(const authoring::ShowDescription& show) {
+    const int kind = GetFileKind(show.document.musicPath);
+    return kind == kFileKindMod || kind == kFileKindS3m || kind == kFileKindXm;
+}
+
+} // namespace
+
 int BuildShow(const std::string& showPath, const std::string& outPath,
-              const std::string& playerPath) {
-    const authoring::ShowDescriptionResult result = authoring::LoadShowDescription(showPath);
+              const std::string& playerPath, const std::string& musicLibraryPath) {
+    authoring::ShowDescriptionResult result = authoring::LoadShowDescription(showPath);
     for (const authoring::ShowDescriptionError& error : result.errors) {
         std::cerr << error.ToString() << "\n";
     }
     if (!result.show) {
         return 1;
+    }
+    Bytes& library = result.show->package.SideFile(authoring::SideBlock::MusicLibrary);
+    if (!playerPath.empty() && library.empty() && HasModuleMusic(*result.show)) {
+        const std::string path =
+            musicLibraryPath.empty() ? DefaultMusicLibraryPath(playerPath) : musicLibraryPath;
+        std::optional<Bytes> bytes = authoring::ReadFileBytes(path);
+        if (!bytes || bytes->empty()) {
+            std::cerr << "error: the show has module music, but the music library " << path
+                      << " can't be read; give it with --music-library\n";
+            return 1;
+        }
+        library = std::move(*bytes);
     }
     const Bytes package = authoring::BuildShowPackage(*result.show);
 

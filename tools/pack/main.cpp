@@ -126,13 +126,16 @@ int main(int argc, char** argv) {
     write->add_option("--preview-picture", previewPath, "Fixed preview picture (bmp/jpg/png)");
     write->add_option("--document", documentPath, "Archive-encoded show document");
 
-    std::string buildShow, buildOut, buildPlayer;
+    std::string buildShow, buildOut, buildPlayer, buildMusicLibrary;
     CLI::App* build = app.add_subcommand("build", "Build a package from a show description");
     build->add_option("SHOW", buildShow, "Show description (.toml)")->required();
     build->add_option("-o,--output", buildOut, "Package (or finished player) file to write")
         ->required();
     build->add_option("--player", buildPlayer,
                       "Windows player to append the package to (at the offset in its slot)");
+    build->add_option("--music-library", buildMusicLibrary,
+                      "Module-music library to carry for a show with module music (default: "
+                      "the one built with the player)");
 
     std::string rehostIn, rehostOut, rehostPlayer;
     std::optional<std::uint64_t> rehostOffset;
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
         return InspectPackage(inspectPath, inspectOffset);
     }
     if (build->parsed()) {
-        return BuildShow(buildShow, buildOut, buildPlayer);
+        return BuildShow(buildShow, buildOut, buildPlayer, buildMusicLibrary);
     }
     if (rehost->parsed()) {
         return RehostPackage(rehostIn, rehostOut, rehostPlayer, rehostOffset);

@@ -33,9 +33,17 @@ int InspectPackage(const std::string& path, std::optional<std::uint64_t> offset)
 
 // Builds the package of the show described by the TOML file showPath and writes it to outPath,
 // or, with a player file, writes the player with the package at the offset its package slot
-// holds: a ready screen saver. Errors are printed one per line; returns the exit code.
+// holds: a ready screen saver. With a player, a show whose music is module music and whose
+// description names no music library gets the player's module-music library as its first side
+// block: musicLibraryPath, or when that is empty the library built beside the player (see
+// DefaultMusicLibraryPath). Errors are printed one per line; returns the exit code.
 int BuildShow(const std::string& showPath, const std::string& outPath,
-              const std::string& playerPath);
+              const std::string& playerPath, const std::string& musicLibraryPath = {});
+
+// Where a build puts the module-music library of the player at playerPath: qvmmp.dll in the
+// player's own folder when there is one, else tools/modlib/qvmmp.dll of the build folder the
+// player was built in (build/<preset>/src/hosts/win32/showsaver.scr).
+[[nodiscard]] std::string DefaultMusicLibraryPath(const std::string& playerPath);
 
 // Moves the package of inPath onto a fresh copy of the player and writes it to outPath. The
 // package starts at sourceOffset, or, without it, where the player would look for it (behind the

@@ -66,6 +66,49 @@ std::unique_ptr<platform::IReadableFile> Win32FileSystem::OpenRead(const std::st
     return std::make_unique<Win32ReadableFile>(file, static_cast<std::uint64_t>(size.QuadPart));
 }
 
+namespace {
+
+// Writes every byte to the open file; false when the system stops taking them.
+[[nodiscard]] bool WriteAll(HANDLE file, ByteView bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t chunk = std::min<std::size_t>(bytes.size() - done, 0x40000000u);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(chunk), &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// A new file written piece by piece, closed with the object.
+class Win32WritableFile final : public platform::IWritableFile {
+public:
+    explicit Win32WritableFile(HANDLE file) : m_file(file) {}
+    ~Win32WritableFile() override { CloseHandle(m_file); }
+    Win32WritableFile(const Win32WritableFile&) = delete;
+    Win32WritableFile& operator=(const Win32WritableFile&) = delete;
+
+    [[nodiscard]] bool Write(ByteView bytes) override { return WriteAll(m_file, bytes); }
+
+private:
+    HANDLE m_file;
+};
+
+} // namespace
+
+std::unique_ptr<platform::IWritableFile> Win32FileSystem::CreateNewFile(const std::string& path) {
+    // CREATE_NEW, as for WriteNewFile: an existing name is never written through.
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return std::make_unique<Win32WritableFile>(file);
+}
+
 bool Win32FileSystem::WriteNewFile(const std::string& path, ByteView bytes) {
     // CREATE_NEW fails on any existing name, so a file planted under a scratch name is never
     // written through.
@@ -74,18 +117,7 @@ bool Win32FileSystem::WriteNewFile(const std::string& path, ByteView bytes) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const std::size_t chunk = std::min<std::size_t>(bytes.size() - done, 0x40000000u);
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(chunk), &written, nullptr) ||
-            written == 0) {
-            ok = false;
-            break;
-        }
-        done += written;
-    }
+    const bool ok = WriteAll(file, bytes);
     CloseHandle(file);
     if (!ok) {
         (void)DeleteFileA(path.c_str());

@@ -16,6 +16,8 @@ public:
     [[nodiscard]] std::unique_ptr<platform::IReadableFile>
     OpenRead(const std::string& path) override;
     [[nodiscard]] bool WriteNewFile(const std::string& path, ByteView bytes) override;
+    [[nodiscard]] std::unique_ptr<platform::IWritableFile>
+    CreateNewFile(const std::string& path) override;
     [[nodiscard]] bool DeleteFile(const std::string& path) override;
     [[nodiscard]] bool CreateFolder(const std::string& path) override;
     [[nodiscard]] std::vector<platform::FolderEntry> ListFolder(const std::string& folder) override;

@@ -1,4 +1,5 @@
 #include "hosts/win32/win32_services.h"
+#include "hosts/win32/win32_sound.h"
 #include "hosts/win32/win32_text.h"
 #include "hosts/win32/windows_api.h"
 
@@ -185,6 +186,7 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     static Win32Internet internet;
     static Win32Sockets sockets;
     static GdiTextRenderer text;
+    static Win32Sound sound;
     system.fixedNowSeconds = fixedNowSeconds;
     platform::Services& host = platform::Host();
     host.files = &files;
@@ -200,6 +202,7 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     host.internet = &internet;
     host.sockets = &sockets;
     host.text = &text;
+    host.sound = &sound;
 }
 
 } // namespace showsaver::win32

@@ -1,5 +1,6 @@
 #include "authoring/document_writer.h"
 #include "authoring/package_writer.h"
+#include "core/package/package_slot.h"
 #include "core/package/show_document.h"
 #include "golden_frames.h"
 #include "hosts/headless/headless_player.h"
@@ -416,6 +417,94 @@ TEST(RenderCommand, TheExampleShowPlaysAtEveryDepth) {
         EXPECT_NE(rendered.output.find("1 frames of 640x480 at " + std::to_string(depth) + " bits"),
                   std::string::npos)
             << rendered.output;
+    }
+}
+
+// A bare player as the build leaves it: a tiny executable, then its package slot saying 0x1000,
+// padded with zeros to that size.
+Bytes PlayerWithSlot() {
+    Bytes player = testing::WriteTinyPe(testing::TwoSectionPe());
+    player.insert(player.end(), kPackageSlotMarker.begin(), kPackageSlotMarker.end());
+    for (int shift = 0; shift < 64; shift += 8) {
+        player.push_back(static_cast<std::uint8_t>(std::uint64_t{0x1000} >> shift));
+    }
+    player.resize(0x1000, 0);
+    return player;
+}
+
+struct MusicLibraryCase {
+    const char* name;
+    const char* musicFile;
+    bool withPlayer;
+    // "--music-library" with this file name, or none when empty.
+    const char* libraryOption;
+    // Whether a library file sits beside the player.
+    bool libraryBesidePlayer;
+    bool succeeds;
+    const char* printed;
+};
+
+const MusicLibraryCase kMusicLibraryCases[] = {
+    // Module music onto a player carries the library given (7 bytes).
+    {"module music with a given library", "tune.mod", true, "given.dll", false, true,
+     "inflates to 7 bytes"},
+    // Without the option the library beside the player (11 bytes) is taken; S3M and XM are
+    // module music too.
+    {"S3M music with the library beside the player", "tune.s3m", true, "", true, true,
+     "inflates to 11 bytes"},
+    {"XM music with the library beside the player", "tune.XM", true, "", true, true,
+     "inflates to 11 bytes"},
+    // Other music plays through the media player control and needs no library.
+    {"WAV music", "tune.wav", true, "given.dll", false, true, "music library    absent"},
+    // A bare package is not tied to a player, so it carries no library.
+    {"a bare package", "tune.mod", false, "", false, true, "music library    absent"},
+    // Module music with no library to carry would be silent: refused with the reason.
+    {"module music with a missing library", "tune.mod", true, "missing.dll", false, false,
+     "can't be read; give it with --music-library"},
+};
+
+TEST(PackageCommands, BuildOntoAPlayerCarriesTheModuleLibraryOnlyForModuleMusic) {
+    for (const MusicLibraryCase& c : kMusicLibraryCases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const fs::path output = folder.Path() / "output.txt";
+        ASSERT_TRUE(authoring::WriteBytesToFile((folder.Path() / c.musicFile).string(),
+                                                Bytes{'m', 'u', 's', 'i', 'c'}));
+        ASSERT_TRUE(authoring::WriteBytesToFile((folder.Path() / "given.dll").string(),
+                                                Bytes{'L', 'I', 'B', 'R', 'A', 'R', 'Y'}));
+        fs::create_directory(folder.Path() / "player");
+        const fs::path player = folder.Path() / "player" / "showsaver.scr";
+        ASSERT_TRUE(authoring::WriteBytesToFile(player.string(), PlayerWithSlot()));
+        if (c.libraryBesidePlayer) {
+            ASSERT_TRUE(authoring::WriteBytesToFile(
+                (folder.Path() / "player" / "qvmmp.dll").string(),
+                Bytes{'B', 'E', 'S', 'I', 'D', 'E', ' ', 'L', 'I', 'B', 'S'}));
+        }
+        std::ofstream(folder.Path() / "show.toml")
+            << "[saver]\nname = \"Music\"\nno_splash = true\n\n[document.music]\nfile = \""
+            << c.musicFile << "\"\nloop = true\n";
+        const fs::path built = folder.Path() / "built.scr";
+        std::string command = std::string("\"") + SHOWSAVER_PACK_PATH + "\" build \"" +
+                              (folder.Path() / "show.toml").string() + "\" -o \"" + built.string() +
+                              "\"";
+        if (c.withPlayer) {
+            command += " --player \"" + player.string() + "\"";
+        }
+        if (*c.libraryOption != '\0') {
+            command += " --music-library \"" + (folder.Path() / c.libraryOption).string() + "\"";
+        }
+        const CommandResult result = RunCommand(command, output);
+        EXPECT_EQ(result.status == 0, c.succeeds) << result.output;
+        if (!c.succeeds) {
+            EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
+            continue;
+        }
+        const CommandResult inspected =
+            RunCommand(std::string("\"") + SHOWSAVER_PACK_PATH + "\" inspect \"" + built.string() +
+                           "\" --offset " + (c.withPlayer ? "4096" : "0"),
+                       output);
+        EXPECT_EQ(inspected.status, 0) << inspected.output;
+        EXPECT_NE(inspected.output.find(c.printed), std::string::npos) << inspected.output;
     }
 }
 
