@@ -198,6 +198,19 @@ std::uint64_t DibStride(std::int64_t width, std::uint32_t bitCount) {
     return ((static_cast<std::uint64_t>(width) * bitCount + 31) / 32) * 4;
 }
 
+std::optional<Dib32Area> ClipToDib32(HDIB& surface, const Rect& rect) {
+    const std::optional<DibFormat> format = DibCheckFormat(surface.View());
+    if (!format || format->bitCount != 32 || format->compression != kBiRgb) {
+        return std::nullopt;
+    }
+    Dib32Area target;
+    target.area = Intersect(rect, Rect{0, 0, format->width, format->height});
+    target.bits = surface.Data() + format->bitsOffset;
+    target.stride = format->stride;
+    target.height = format->height;
+    return target;
+}
+
 std::optional<DibFormat> DibCheckFormat(ByteView block) {
     const auto h = ReadHeader(block);
     if (!h || h->width < 0 || h->height < 0 || !TableFits(*h, block.size())) {

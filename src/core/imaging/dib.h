@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/bytes.h"
+#include "core/base/geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +102,23 @@ struct DibFormat {
 };
 // Null for a block too small for its header, table or rows, or with a negative size.
 [[nodiscard]] std::optional<DibFormat> DibCheckFormat(ByteView block);
+
+// Where drawing may go on a 32-bit uncompressed picture: the part of a rectangle (top-down picture
+// coordinates) that lies on the picture, and the address of its pixels row by row.
+struct Dib32Area {
+    Rect area;
+    std::uint8_t* bits = nullptr;
+    std::size_t stride = 0;
+    int height = 0;
+    // The first byte of the area's leftmost pixel in picture row y (area.top <= y < area.bottom);
+    // the rows are stored bottom-up.
+    [[nodiscard]] std::uint8_t* Row(int y) const {
+        return bits + static_cast<std::size_t>(height - 1 - y) * stride +
+               static_cast<std::size_t>(area.left) * 4;
+    }
+};
+// Null when the picture is not a 32-bit uncompressed picture; the area may be empty.
+[[nodiscard]] std::optional<Dib32Area> ClipToDib32(HDIB& surface, const Rect& rect);
 
 // The documented accessors. Each returns 0 (or null) for a block too small for what it reads:
 // the header for the sizes and bit count, the colour table for the colour count and table

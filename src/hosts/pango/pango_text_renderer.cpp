@@ -189,12 +189,11 @@ platform::TextExtent PangoTextRenderer::MeasureWrapped(const platform::TextFont&
 bool PangoTextRenderer::DrawText(HDIB& surface, const platform::TextFont& font,
                                  std::string_view text, const Rect& rect, ColorRef color,
                                  platform::TextLayout layout) {
-    const std::optional<DibFormat> format = DibCheckFormat(surface.View());
-    if (!format || format->bitCount != 32 || format->compression != kBiRgb) {
+    const std::optional<Dib32Area> target = ClipToDib32(surface, rect);
+    if (!target) {
         return false;
     }
-    const int pictureHeight = std::abs(format->height);
-    const Rect area = Intersect(rect, Rect{0, 0, format->width, pictureHeight});
+    const Rect area = target->area;
     if (area.IsEmpty() || text.empty()) {
         return true;
     }
@@ -211,16 +210,9 @@ bool PangoTextRenderer::DrawText(HDIB& surface, const platform::TextFont& font,
     cairo_surface_flush(image.p);
     std::uint8_t* const pixels = cairo_image_surface_get_data(image.p);
     const auto imageStride = static_cast<std::size_t>(cairo_image_surface_get_stride(image.p));
-    std::uint8_t* const bits = surface.Data() + format->bitsOffset;
-    // A positive height stores the rows bottom-up.
-    auto rowOf = [&](int y) {
-        const int stored = format->height > 0 ? pictureHeight - 1 - y : y;
-        return bits + static_cast<std::size_t>(stored) * format->stride +
-               static_cast<std::size_t>(area.left) * 4;
-    };
     const auto rowBytes = static_cast<std::size_t>(area.Width()) * 4;
     for (int y = area.top; y < area.bottom; ++y) {
-        std::memcpy(pixels + static_cast<std::size_t>(y - area.top) * imageStride, rowOf(y),
+        std::memcpy(pixels + static_cast<std::size_t>(y - area.top) * imageStride, target->Row(y),
                     rowBytes);
     }
     cairo_surface_mark_dirty(image.p);
@@ -236,7 +228,7 @@ bool PangoTextRenderer::DrawText(HDIB& surface, const platform::TextFont& font,
 
     for (int y = area.top; y < area.bottom; ++y) {
         const std::uint8_t* from = pixels + static_cast<std::size_t>(y - area.top) * imageStride;
-        std::uint8_t* to = rowOf(y);
+        std::uint8_t* to = target->Row(y);
         for (int x = 0; x < area.Width(); ++x) {
             std::memcpy(to + 4 * static_cast<std::size_t>(x),
                         from + 4 * static_cast<std::size_t>(x), 3);

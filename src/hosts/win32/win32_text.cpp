@@ -138,12 +138,11 @@ platform::TextExtent GdiTextRenderer::MeasureWrapped(const platform::TextFont& f
 
 bool GdiTextRenderer::DrawText(HDIB& surface, const platform::TextFont& font, std::string_view text,
                                const Rect& rect, ColorRef color, platform::TextLayout layout) {
-    const std::optional<DibFormat> format = DibCheckFormat(surface.View());
-    if (!format || format->bitCount != 32 || format->compression != kBiRgb) {
+    const std::optional<Dib32Area> target = ClipToDib32(surface, rect);
+    if (!target) {
         return false;
     }
-    const int pictureHeight = std::abs(format->height);
-    const Rect area = Intersect(rect, Rect{0, 0, format->width, pictureHeight});
+    const Rect area = target->area;
     if (area.IsEmpty() || text.empty()) {
         return true;
     }
@@ -191,12 +190,8 @@ bool GdiTextRenderer::DrawText(HDIB& surface, const platform::TextFont& font, st
                                         static_cast<std::uint8_t>((color >> 8) & 0xFF),
                                         static_cast<std::uint8_t>(color & 0xFF)};
         const auto* cover = static_cast<const std::uint8_t*>(maskBits);
-        std::uint8_t* const bits = surface.Data() + format->bitsOffset;
         for (int y = area.top; y < area.bottom; ++y) {
-            // A positive height stores the rows bottom-up.
-            const int stored = format->height > 0 ? pictureHeight - 1 - y : y;
-            std::uint8_t* to = bits + static_cast<std::size_t>(stored) * format->stride +
-                               static_cast<std::size_t>(area.left) * 4;
+            std::uint8_t* to = target->Row(y);
             const std::uint8_t* from = cover + static_cast<std::size_t>(y - area.top) * maskStride;
             for (int x = 0; x < area.Width(); ++x, to += 4, from += 4) {
                 // Blue, green, red in memory order; the fourth byte is never written.
