@@ -238,13 +238,10 @@ protected:
         ThePackageHeader() = FullHeader();
         SetMonitorCount(2);
     }
+    // The dialog and the preferences look only at how many monitors there are.
     static void SetMonitorCount(int count) {
-        MonitorTable table;
-        table.count = count;
-        for (int i = 0; i < count; ++i) {
-            table.rectangles[i] = Rect{800 * i, 0, 800 * (i + 1), 600};
-        }
-        TheMonitorTable() = table;
+        TheMonitorTable() = MonitorTable{};
+        TheMonitorTable().count = count;
     }
     std::optional<std::string> Stored(std::string_view name) {
         return host.preferences.ReadString(kMachine, kShared, name);
