@@ -1,5 +1,7 @@
 #include "flic_writer.h"
 
+#include "core/media/fli_doc.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -9,10 +11,6 @@ namespace showsaver::authoring {
 namespace {
 
 constexpr std::size_t kHeaderSize = 128;
-constexpr std::uint16_t kFliMagicValue = 0xAF11;
-constexpr std::uint16_t kFlcMagicValue = 0xAF12;
-constexpr std::uint16_t kFrameType = 0xF1FA;
-constexpr std::uint16_t kPrefixType = 0xF100;
 // Packets count at most this many bytes (or pairs) in one go in either direction.
 constexpr int kMaxLiteral = 127;
 constexpr int kMaxSkip = 255;
@@ -71,13 +69,13 @@ int ByteDeltaLine(Bytes& out, const FlicPixels& previous, const FlicPixels& curr
 
 // A chunk the player decodes and then leaves at its announced size: the data is padded to an even
 // length inside the size, since the pad rule applies only to the chunks the reader skips.
-[[nodiscard]] Bytes DecodedChunk(std::uint16_t type, Bytes data) {
+[[nodiscard]] Bytes DecodedChunk(FliChunk type, Bytes data) {
     if (data.size() % 2 != 0) {
         data.push_back(0);
     }
     Bytes chunk;
     AppendLE32(chunk, static_cast<std::uint32_t>(6 + data.size()));
-    AppendLE16(chunk, type);
+    AppendLE16(chunk, static_cast<std::uint16_t>(type));
     AppendBytes(chunk, data);
     return chunk;
 }
@@ -110,7 +108,7 @@ Bytes FlicPaletteChunk(const std::vector<FlicPalettePacket>& packets, bool sixBi
         }
     }
     // The reader skips one byte after a palette of odd length: the pad DecodedChunk adds.
-    return DecodedChunk(sixBits ? 11 : 4, std::move(data));
+    return DecodedChunk(sixBits ? FliChunk::Palette6 : FliChunk::Palette8, std::move(data));
 }
 
 Bytes FlicByteRunChunk(int width, int height, const FlicPixels& pixels) {
@@ -150,7 +148,7 @@ Bytes FlicByteRunChunk(int width, int height, const FlicPixels& pixels) {
         data.push_back(static_cast<std::uint8_t>(std::min(packets, kMaxLinePackets)));
         AppendBytes(data, row);
     }
-    return DecodedChunk(15, std::move(data));
+    return DecodedChunk(FliChunk::ByteRun, std::move(data));
 }
 
 Bytes FlicByteDeltaChunk(int width, int height, const FlicPixels& previous,
@@ -170,7 +168,7 @@ Bytes FlicByteDeltaChunk(int width, int height, const FlicPixels& previous,
     if (first < 0) {
         AppendLE16(data, 0);
         AppendLE16(data, 0);
-        return DecodedChunk(12, std::move(data));
+        return DecodedChunk(FliChunk::ByteDelta, std::move(data));
     }
     AppendLE16(data, static_cast<std::uint16_t>(first));
     AppendLE16(data, static_cast<std::uint16_t>(last - first + 1));
@@ -180,7 +178,7 @@ Bytes FlicByteDeltaChunk(int width, int height, const FlicPixels& previous,
         data.push_back(static_cast<std::uint8_t>(count));
         AppendBytes(data, packets);
     }
-    return DecodedChunk(12, std::move(data));
+    return DecodedChunk(FliChunk::ByteDelta, std::move(data));
 }
 
 Bytes FlicWordDeltaChunk(int width, int height, const FlicPixels& previous,
@@ -257,11 +255,11 @@ Bytes FlicWordDeltaChunk(int width, int height, const FlicPixels& previous,
     Bytes data;
     AppendLE16(data, static_cast<std::uint16_t>(lineCount));
     AppendBytes(data, lines);
-    return DecodedChunk(7, std::move(data));
+    return DecodedChunk(FliChunk::WordDelta, std::move(data));
 }
 
 Bytes FlicBlackChunk() {
-    return DecodedChunk(13, {});
+    return DecodedChunk(FliChunk::Black, {});
 }
 
 Bytes FlicCopyChunk(int width, int height, const FlicPixels& pixels) {
@@ -299,7 +297,7 @@ void FlicWriter::AddFrame(const std::vector<Bytes>& chunks) {
     for (const Bytes& chunk : chunks) {
         AppendBytes(body, chunk);
     }
-    AddRecord(kFrameType, static_cast<std::uint16_t>(chunks.size()), body);
+    AddRecord(kFliFrameRecord, static_cast<std::uint16_t>(chunks.size()), body);
     ++m_frames;
 }
 
@@ -309,7 +307,7 @@ void FlicWriter::AddRingFrame(const std::vector<Bytes>& chunks) {
 }
 
 void FlicWriter::AddPrefixRecord(ByteView body) {
-    AddRecord(kPrefixType, 0, body);
+    AddRecord(kFliPrefixRecord, 0, body);
 }
 
 void FlicWriter::AddRawBytes(ByteView bytes) {
@@ -319,7 +317,7 @@ void FlicWriter::AddRawBytes(ByteView bytes) {
 Bytes FlicWriter::Finish() const {
     Bytes file;
     AppendLE32(file, static_cast<std::uint32_t>(kHeaderSize + m_records.size()));
-    AppendLE16(file, m_flc ? kFlcMagicValue : kFliMagicValue);
+    AppendLE16(file, m_flc ? kFlcMagic : kFliMagic);
     AppendLE16(file, static_cast<std::uint16_t>(m_frames - (m_ring ? 1 : 0)));
     AppendLE16(file, static_cast<std::uint16_t>(m_width));
     AppendLE16(file, static_cast<std::uint16_t>(m_height));
