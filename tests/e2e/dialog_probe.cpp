@@ -2,7 +2,7 @@
 //
 //   dialog_probe CAPTION [SECONDS]     the dialog's client size, its dialog base units and every
 //                                      child control: id, class, shown, enabled, checked, place
-//                                      and text
+//                                      and text (a password edit's as stars)
 //   dialog_probe gone CAPTION [SECONDS] waits for the window to close; prints "gone" or "present"
 //   dialog_probe pixel X Y             the screen's colour at (X, Y)
 //   dialog_probe set CAPTION ID TEXT   gives an edit control a new text
@@ -42,6 +42,24 @@ std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int read = GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(read > 0 ? read : 0));
+    return text;
+}
+
+// A control's own text. GetWindowText of another process's window returns only the text the
+// window manager keeps, which edit controls leave empty; WM_GETTEXT asks the control itself.
+std::wstring ControlText(HWND control) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) {
+        return {};
+    }
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    DWORD_PTR read = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXT, text.size(),
+                             reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000,
+                             &read)) {
+        return {};
+    }
+    text.resize(static_cast<std::size_t>(read));
     return text;
 }
 
@@ -157,7 +175,13 @@ int Describe(const std::wstring& caption, int seconds) {
                       CheckState(control, className).c_str(), place.left, place.top,
                       place.right - place.left, place.bottom - place.top, screenCorner.x,
                       screenCorner.y);
-        std::string text = Utf8(WindowText(control));
+        std::string text = Utf8(ControlText(control));
+        // A password never appears in the output: a password edit shows one star per character,
+        // which also tells that the edit kept its password style.
+        if (_wcsicmp(className, L"Edit") == 0 &&
+            (GetWindowLongW(control, GWL_STYLE) & ES_PASSWORD) != 0) {
+            text.assign(ControlText(control).size(), '*');
+        }
         // One control per line: line breaks inside a text (a multi-line edit) are shown as \n.
         std::string flat;
         for (char c : text) {
