@@ -246,6 +246,17 @@ loop = true
 """
 
 
+# The gradient show with two feeds the user may edit in the RSS dialog, and the same show keeping
+# its list to itself. The settings dialogs never download them.
+FEEDS_SHOW = GRADIENT_SHOW.replace(
+    "no_splash = true",
+    'no_splash = true\nrss_feeds = ["http://news.example/a.rss", "http://news.example/b.rss"]\n'
+    "rss_feeds_editable = true").replace('"Gradient Test"', '"Feeds Test"')
+FIXED_FEEDS_SHOW = FEEDS_SHOW.replace("rss_feeds_editable = true",
+                                      "rss_feeds_editable = false").replace(
+                                          '"Feeds Test"', '"Fixed Feeds Test"')
+
+
 def tracker_module() -> bytes:
     """A four-channel module: one looping square-wave sample, one pattern with a note every
     sixteen rows played four times (about 31 seconds at the default speed and tempo, so that it
@@ -282,6 +293,8 @@ def main() -> int:
     (folder / "splash-picture.toml").write_text(SPLASH_PICTURE_SHOW)
     (folder / "tune.mod").write_bytes(tracker_module())
     (folder / "music.toml").write_text(MUSIC_SHOW)
+    (folder / "feeds.toml").write_text(FEEDS_SHOW)
+    (folder / "fixed-feeds.toml").write_text(FIXED_FEEDS_SHOW)
     return 0
 
 
