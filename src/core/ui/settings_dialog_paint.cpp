@@ -48,7 +48,8 @@ DialogBackgroundPlan PlanDialogBackground(const Rect& client, const std::optiona
     }
     plan.painted = true;
     const Rect header = HeaderArea(client, *headerLine);
-    const HeaderPicturePlacement placement = PlaceHeaderPicture(header, pictureWidth, pictureHeight);
+    const HeaderPicturePlacement placement =
+        PlaceHeaderPicture(header, pictureWidth, pictureHeight);
     if (placement.fillArea) {
         plan.steps.push_back(Solid(header, themed ? kThemedHeaderFill : kWhite));
     }

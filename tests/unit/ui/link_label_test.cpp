@@ -56,13 +56,13 @@ TEST(LinkLabelTest, OnlyTheCentredAlignmentDrawsTheLinkCentred) {
         bool centred;
     };
     const Row rows[] = {
-        {0x0, false},        // left-aligned text
-        {0x1, true},         // centred text
-        {0x2, false},        // right-aligned text
-        {0x0B, false},       // left without word wrap
-        {0x50000001, true},  // centred, with the child and visible bits above the low byte
-        {0x50000101, true},  // the notify bit (0x100) is above the low byte
-        {0x81, false},       // the no-prefix bit is inside the low byte, so not the centred value
+        {0x0, false},       // left-aligned text
+        {0x1, true},        // centred text
+        {0x2, false},       // right-aligned text
+        {0x0B, false},      // left without word wrap
+        {0x50000001, true}, // centred, with the child and visible bits above the low byte
+        {0x50000101, true}, // the notify bit (0x100) is above the low byte
+        {0x81, false},      // the no-prefix bit is inside the low byte, so not the centred value
     };
     for (const Row& row : rows) {
         EXPECT_EQ(LinkTextCentred(row.style), row.centred) << std::hex << row.style;

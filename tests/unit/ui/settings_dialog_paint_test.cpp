@@ -70,14 +70,14 @@ TEST(ThemedStaticColoursTest, TextsAreDarkTheNoticeGreyAndOnlyTheCheckBoxesGetTh
         std::optional<ThemedControlColours> colours;
     };
     const Row rows[] = {
-        {1004, ThemedControlColours{{48, 48, 50}, false}},   // the title
+        {1004, ThemedControlColours{{48, 48, 50}, false}},    // the title
         {1005, ThemedControlColours{{128, 130, 140}, false}}, // the notice line
-        {1007, ThemedControlColours{{48, 48, 50}, false}},   // the link (it paints itself)
-        {1008, ThemedControlColours{{48, 48, 50}, true}},    // mute sound
-        {1009, ThemedControlColours{{48, 48, 50}, true}},    // multi-monitor
-        {1, std::nullopt},                                   // OK keeps the system's colours
-        {5592, std::nullopt},                                // the RSS button too
-        {1010, std::nullopt},                                // the owner-drawn comment box
+        {1007, ThemedControlColours{{48, 48, 50}, false}},    // the link (it paints itself)
+        {1008, ThemedControlColours{{48, 48, 50}, true}},     // mute sound
+        {1009, ThemedControlColours{{48, 48, 50}, true}},     // multi-monitor
+        {1, std::nullopt},                                    // OK keeps the system's colours
+        {5592, std::nullopt},                                 // the RSS button too
+        {1010, std::nullopt},                                 // the owner-drawn comment box
     };
     for (const Row& row : rows) {
         EXPECT_EQ(ThemedStaticColours(row.id), row.colours) << row.id;
