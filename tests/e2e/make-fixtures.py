@@ -246,6 +246,23 @@ loop = true
 """
 
 
+# The settings dialog's show: a header picture, the notice line, the web link, a comment long
+# enough to scroll in its box, and a feed so that the RSS button is there. The plain gradient
+# show has none of notice, link and comment.
+SETTINGS_COMMENT = "\n".join(f"Line {n} of the comment that scrolls" for n in range(1, 25))
+SETTINGS_SHOW = GRADIENT_SHOW.replace("Gradient Test", "Settings Test").replace(
+    'company = "Showsaver Tests"',
+    'company = "Showsaver Tests"\nnotice = "Made for the settings dialog"\n'
+    'link = "http://127.0.0.1:9/"\nrss_feeds = ["http://127.0.0.1:9/feed.xml"]\n'
+    'dialog_picture = "header.bmp"\n'
+    f'description = """{SETTINGS_COMMENT}"""')
+
+
+def header_picture(x: int, y: int):
+    """Two colour halves, so that a picture drawn off its place shows."""
+    return (200, 40, 40) if x < 60 else (40, 40, 200)
+
+
 # The gradient show with two feeds the user may edit in the RSS dialog, and the same show keeping
 # its list to itself. The settings dialogs never download them.
 FEEDS_SHOW = GRADIENT_SHOW.replace(
@@ -293,6 +310,8 @@ def main() -> int:
     (folder / "splash-picture.toml").write_text(SPLASH_PICTURE_SHOW)
     (folder / "tune.mod").write_bytes(tracker_module())
     (folder / "music.toml").write_text(MUSIC_SHOW)
+    (folder / "header.bmp").write_bytes(bmp24(120, 40, header_picture))
+    (folder / "settings.toml").write_text(SETTINGS_SHOW)
     (folder / "feeds.toml").write_text(FEEDS_SHOW)
     (folder / "fixed-feeds.toml").write_text(FIXED_FEEDS_SHOW)
     return 0

@@ -21,9 +21,9 @@ rss_dialog_tests() {
     fail "showsaver-pack builds the shows with feeds"
 
   # The probe's picture of a window: "dialog ..." first, then one "control ..." line each.
-  describe() { (cd "$work" && "$wine" "$dialog_probe" "$1" "${2:-10}" 2>/dev/null | tr -d '\r'); }
-  # A field of one control in the last description: field ID visible|enabled|checked|text.
-  field() {
+  rss_describe() { (cd "$work" && "$wine" "$dialog_probe" "$1" "${2:-10}" 2>/dev/null | tr -d '\r'); }
+  # A rss_field of one control in the last description: rss_field ID visible|enabled|checked|text.
+  rss_field() {
     printf '%s\n' "$described" | awk -v id="$1" -v name="$2" '
       $1 == "control" && $2 == id {
         if (name == "text") {
@@ -36,58 +36,58 @@ rss_dialog_tests() {
       }'
   }
   # The enabled states of the given controls in the last description, as one line.
-  enabled_states() {
+  rss_enabled_states() {
     local id states=""
-    for id in "$@"; do states+="$(field "$id" enabled) "; done
+    for id in "$@"; do states+="$(rss_field "$id" enabled) "; done
     echo "${states% }"
   }
   # Clicks the middle of a control with the pointer, as a user does.
-  click() {
-    described=$(describe "$1")
+  rss_click() {
+    described=$(rss_describe "$1")
     local line x y w h
     line=$(printf '%s\n' "$described" | awk -v id="$2" '$1 == "control" && $2 == id')
     # control ID CLASS visible V enabled E checked C rect X Y W H screen SX SY text ...
     read -r x y w h < <(printf '%s\n' "$line" | awk '{ print $16, $17, $13, $14 }')
     if [ -z "$line" ] || [ -z "$h" ]; then
-      fail "no control $2 to click in \"$1\""
+      fail "no control $2 to rss_click in \"$1\""
       return 1
     fi
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) rss_click 1
     sleep 0.2
   }
   # Replaces an edit's text by typing: click, go to the end, erase, type.
-  retype() {
-    click "$rss_caption" "$1" || return 1
+  rss_retype() {
+    rss_click "$rss_caption" "$1" || return 1
     xdotool key End key --repeat 40 BackSpace
     [ -n "$2" ] && xdotool type --delay 20 "$2"
     sleep 0.2
   }
-  reg_value() {
+  rss_reg_value() {
     "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"
   }
   # The settings dialog of a show, then the RSS dialog over it.
-  open_rss_dialog() {
+  rss_open_dialog() {
     (cd "$work" && exec "$wine" "$work/$1" /c) >"$work/rss-settings.log" 2>&1 &
     settings_pid=$!
-    if ! click "$settings_caption" 5592; then
+    if ! rss_click "$settings_caption" 5592; then
       wait_exit "$settings_pid" 1
       return 1
     fi
-    described=$(describe "$rss_caption")
-    if [ -z "$(field 1 enabled)" ]; then
+    described=$(rss_describe "$rss_caption")
+    if [ -z "$(rss_field 1 enabled)" ]; then
       fail "the RSS button of \"$1\" opened no \"$rss_caption\" dialog"
-      close_settings 2
+      rss_close_settings 2
       return 1
     fi
   }
   # Ends the RSS dialog with OK (1) or Cancel (2); true when it is gone.
-  close_rss_dialog() {
-    click "$rss_caption" "$1" &&
+  rss_close_dialog() {
+    rss_click "$rss_caption" "$1" &&
       [ "$(cd "$work" && "$wine" "$dialog_probe" gone "$rss_caption" 5 | tr -d '\r')" = gone ]
   }
   # Ends the settings dialog with OK (1) or Cancel (2) and waits for the program to end.
-  close_settings() {
-    click "$settings_caption" "$1"
+  rss_close_settings() {
+    rss_click "$settings_caption" "$1"
     wait_exit "$settings_pid" 10 || fail "the settings dialog did not close"
   }
 
@@ -101,7 +101,7 @@ rss_dialog_tests() {
   (cd "$work" && "$wine" "$prefs_probe" write pw12 >/dev/null 2>&1)
 
   # --- the controls where the resource puts them, filled from the preferences ---------------
-  if open_rss_dialog Feeds.scr; then
+  if rss_open_dialog Feeds.scr; then
     # Id, class, x, y, width, height in dialog units, and the text shown.
     local table=(
       "-1 Static 7 7 226 18 This screen saver features a RSS reader. RSS is a convenient and simple method for distributing/receiving news headlines on the Web."
@@ -127,14 +127,14 @@ rss_dialog_tests() {
     local bx by
     read -r bx by < <(printf '%s\n' "$described" | awk '$1 == "dialog" { print $6, $7 }')
     # Dialog units to pixels as the dialog manager does it: rounded to the nearest pixel.
-    px() { echo $((($1 * $2 * 2 + $3) / ($3 * 2))); }
+    rss_px() { echo $((($1 * $2 * 2 + $3) / ($3 * 2))); }
     local expected row id class x y w h text
-    expected="dialog client $(px 240 "$bx" 4) $(px 217 "$by" 8)"
+    expected="dialog client $(rss_px 240 "$bx" 4) $(rss_px 217 "$by" 8)"
     for row in "${table[@]}"; do
       read -r id class x y w h text <<<"$row"
       [ "$id" = 1201 ] && text=" $text"
-      expected+=$'\n'"control $id $class rect $(px "$x" "$bx" 4) $(px "$y" "$by" 8)"
-      expected+=" $(px "$w" "$bx" 4) $(px "$h" "$by" 8) text $text"
+      expected+=$'\n'"control $id $class rect $(rss_px "$x" "$bx" 4) $(rss_px "$y" "$by" 8)"
+      expected+=" $(rss_px "$w" "$bx" 4) $(rss_px "$h" "$by" 8) text $text"
     done
     seen=$(printf '%s\n' "$described" | sed -E \
       -e 's/ base [0-9]+ [0-9]+ screen -?[0-9]+ -?[0-9]+$//' \
@@ -165,11 +165,11 @@ rss_dialog_tests() {
     local step states clicked
     for step in "${steps[@]}"; do
       clicked=${step%% *}
-      [ "$clicked" != - ] && click "$rss_caption" "$clicked"
-      described=$(describe "$rss_caption" 2)
-      states=$(enabled_states "${ids[@]}")
+      [ "$clicked" != - ] && rss_click "$rss_caption" "$clicked"
+      described=$(rss_describe "$rss_caption" 2)
+      states=$(rss_enabled_states "${ids[@]}")
       local boxes
-      boxes="1123:$(field 1123 checked) 1201:$(field 1201 checked)"
+      boxes="1123:$(rss_field 1123 checked) 1201:$(rss_field 1201 checked)"
       if [ "$boxes $states" = "${step#* }" ]; then
         ok "RSS dialog, $boxes after clicking $clicked: the proxy controls' enabling follows"
       else
@@ -178,14 +178,14 @@ rss_dialog_tests() {
     done
 
     # A port that is no integer: the message, and the dialog stays open.
-    retype 1129 12a
-    click "$rss_caption" 1
+    rss_retype 1129 12a
+    rss_click "$rss_caption" 1
     local box
-    box=$(describe Feeds 5)
+    box=$(rss_describe Feeds 5)
     if printf '%s\n' "$box" | grep -q ' text Please enter an integer\.$'; then
       xdotool key Return
       sleep 0.3
-      if describe "$rss_caption" 2 | grep -q '^dialog'; then
+      if rss_describe "$rss_caption" 2 | grep -q '^dialog'; then
         ok "a port \"12a\" shows \"Please enter an integer.\" and the RSS dialog stays open"
       else
         fail "after the port message the RSS dialog closed"
@@ -194,10 +194,10 @@ rss_dialog_tests() {
       fail "a port \"12a\" showed no \"Please enter an integer.\" message"
     fi
     # Cancel forgets every change made here; the settings dialog's OK then writes the old values.
-    close_rss_dialog 2 || fail "Cancel does not close the RSS dialog"
-    close_settings 1
-    seen="$(reg_value "$prefs" bUseProxy) $(reg_value "$prefs" bUseProxyAuthentication)"
-    seen+=" $(reg_value "$prefs" ProxyPort) $(reg_value "$feeds_key" RssAddresses)"
+    rss_close_dialog 2 || fail "Cancel does not close the RSS dialog"
+    rss_close_settings 1
+    seen="$(rss_reg_value "$prefs" bUseProxy) $(rss_reg_value "$prefs" bUseProxyAuthentication)"
+    seen+=" $(rss_reg_value "$prefs" ProxyPort) $(rss_reg_value "$feeds_key" RssAddresses)"
     if [ "$seen" = "0 1 8080 @@@" ]; then
       ok "Cancel of the RSS dialog changes nothing: the settings dialog's OK stores the old values"
     else
@@ -206,18 +206,18 @@ rss_dialog_tests() {
   fi
 
   # --- OK stores the proxy values; the show's list left as it is keeps the marker ------------
-  if open_rss_dialog Feeds.scr; then
-    click "$rss_caption" 1123
-    retype 1129 3128
-    retype 1162 bob
+  if rss_open_dialog Feeds.scr; then
+    rss_click "$rss_caption" 1123
+    rss_retype 1129 3128
+    rss_retype 1162 bob
     # The address is kept to 128 characters.
     (cd "$work" && "$wine" "$dialog_probe" set "$rss_caption" 1126 "$(printf 'h%.0s' {1..140})" \
       >/dev/null 2>&1)
-    close_rss_dialog 1 || fail "OK with a port of 3128 does not close the RSS dialog"
-    close_settings 1
-    seen="$(reg_value "$prefs" bUseProxy) $(reg_value "$prefs" ProxyPort)"
-    seen+=" $(reg_value "$prefs" ProxyAuthenticationLogin) $(reg_value "$prefs" ProxyAddress | wc -c)"
-    seen+=" $(reg_value "$feeds_key" RssAddresses) $(reg_value "$feeds_key" UseRss)"
+    rss_close_dialog 1 || fail "OK with a port of 3128 does not close the RSS dialog"
+    rss_close_settings 1
+    seen="$(rss_reg_value "$prefs" bUseProxy) $(rss_reg_value "$prefs" ProxyPort)"
+    seen+=" $(rss_reg_value "$prefs" ProxyAuthenticationLogin) $(rss_reg_value "$prefs" ProxyAddress | wc -c)"
+    seen+=" $(rss_reg_value "$feeds_key" RssAddresses) $(rss_reg_value "$feeds_key" UseRss)"
     seen+=" $(cd "$work" && "$wine" "$prefs_probe" read 2>/dev/null | tr -d '\r')"
     # wc counts the line end too: 128 characters give 129.
     if [ "$seen" = "1 3128 bob 129 @@@ 1 read pw12" ]; then
@@ -228,22 +228,22 @@ rss_dialog_tests() {
   fi
 
   # --- an edited list is stored with ";" -----------------------------------------------------
-  if open_rss_dialog Feeds.scr; then
-    click "$rss_caption" 5595
+  if rss_open_dialog Feeds.scr; then
+    rss_click "$rss_caption" 5595
     # Enter in the list starts a new line instead of pressing OK.
     xdotool key ctrl+End Return
     xdotool type --delay 20 "http://mine.example/c.rss"
-    click "$rss_caption" 5594
-    described=$(describe "$rss_caption" 2)
-    if [ "$(field 5595 text)" = \
+    rss_click "$rss_caption" 5594
+    described=$(rss_describe "$rss_caption" 2)
+    if [ "$(rss_field 5595 text)" = \
       'http://news.example/a.rss\nhttp://news.example/b.rss\nhttp://mine.example/c.rss' ]; then
       ok "Enter in the feed list makes a new line"
     else
-      fail "the feed list after Enter and typing: $(field 5595 text)"
+      fail "the feed list after Enter and typing: $(rss_field 5595 text)"
     fi
-    close_rss_dialog 1 || fail "OK with an edited list does not close the RSS dialog"
-    close_settings 1
-    seen="$(reg_value "$feeds_key" RssAddresses) $(reg_value "$feeds_key" UseRss)"
+    rss_close_dialog 1 || fail "OK with an edited list does not close the RSS dialog"
+    rss_close_settings 1
+    seen="$(rss_reg_value "$feeds_key" RssAddresses) $(rss_reg_value "$feeds_key" UseRss)"
     if [ "$seen" = "$show_list;http://mine.example/c.rss 0" ]; then
       ok "an edited feed list is stored with \";\" and the news switch off"
     else
@@ -251,27 +251,27 @@ rss_dialog_tests() {
     fi
   fi
   # The user's list comes back the next time, one address per line.
-  if open_rss_dialog Feeds.scr; then
-    if [ "$(field 5595 text) $(field 5594 checked)" = \
+  if rss_open_dialog Feeds.scr; then
+    if [ "$(rss_field 5595 text) $(rss_field 5594 checked)" = \
       "http://news.example/a.rss\nhttp://news.example/b.rss\nhttp://mine.example/c.rss 0" ]; then
       ok "the RSS dialog shows the user's stored list and news switch"
     else
-      fail "the RSS dialog shows the list \"$(field 5595 text)\", news $(field 5594 checked)"
+      fail "the RSS dialog shows the list \"$(rss_field 5595 text)\", news $(rss_field 5594 checked)"
     fi
-    close_rss_dialog 2 || fail "Cancel does not close the RSS dialog"
-    close_settings 2
+    rss_close_dialog 2 || fail "Cancel does not close the RSS dialog"
+    rss_close_settings 2
   fi
 
   # --- a show that keeps its list to itself ---------------------------------------------------
-  if open_rss_dialog FixedFeeds.scr; then
-    if [ "$(field 5596 enabled) $(field 5595 enabled) $(field 5595 text)" = \
+  if rss_open_dialog FixedFeeds.scr; then
+    if [ "$(rss_field 5596 enabled) $(rss_field 5595 enabled) $(rss_field 5595 text)" = \
       "0 0 http://news.example/a.rss\nhttp://news.example/b.rss" ]; then
       ok "a show whose feeds are not editable shows its list disabled"
     else
-      fail "the fixed list: label enabled $(field 5596 enabled), list enabled $(field 5595 enabled)"
+      fail "the fixed list: label enabled $(rss_field 5596 enabled), list enabled $(rss_field 5595 enabled)"
     fi
-    close_rss_dialog 2 || fail "Cancel does not close the RSS dialog"
-    close_settings 2
+    rss_close_dialog 2 || fail "Cancel does not close the RSS dialog"
+    rss_close_settings 2
   fi
 
   # The proxy and the feed lists go again, so later checks start from a store without them.

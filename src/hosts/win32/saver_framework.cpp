@@ -1,5 +1,7 @@
 #include "hosts/win32/saver_framework.h"
 
+#include "core/ui/settings_dialog.h"
+
 #include <cstdlib>
 #include <imm.h>
 
@@ -137,6 +139,12 @@ LRESULT CALLBACK RealSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                            left, top, width, height, nullptr, nullptr, framework.instance, nullptr);
 }
 
+// The dialog manager wants a pointer-sized answer; the program's procedure gives a BOOL, as the
+// framework has always declared it.
+INT_PTR CALLBACK ConfigureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
+}
+
 int RunMessageLoop() {
     MSG message{};
     BOOL got = 0;
@@ -214,8 +222,13 @@ int RunScreenSaver(HINSTANCE instance, std::string_view arguments,
         if (!RegisterDialogClasses(instance)) {
             return 1;
         }
-        HWND owner = command.parent != nullptr ? command.parent : GetForegroundWindow();
-        return ScreenSaverConfigureDialog(owner, WM_INITDIALOG, 0, 0) ? 0 : 1;
+        const HWND owner = command.parent != nullptr ? command.parent : GetForegroundWindow();
+        // A Unicode dialog, so that texts in another code page than the system's (the Russian
+        // ones) keep their letters on their way to the windows.
+        const INT_PTR ended =
+            DialogBoxParamW(instance, MAKEINTRESOURCEW(showsaver::kSettingsDialogResource), owner,
+                            ConfigureDialogProc, 0);
+        return ended == -1 ? 1 : 0;
     }
 
     framework.childPreview = command.mode == SaverMode::Preview;

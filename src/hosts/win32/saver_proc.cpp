@@ -43,8 +43,7 @@ struct SaverRuntime {
 };
 
 Win32Desktop& Desktop() {
-    static Win32Desktop desktop;
-    return desktop;
+    return TheDesktop();
 }
 
 std::unique_ptr<SaverRuntime>& Runtime() {
@@ -164,11 +163,6 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     }
     return DefScreenSaverProc(window, message, wParam, lParam);
-}
-
-BOOL WINAPI ScreenSaverConfigureDialog(HWND, UINT, WPARAM, LPARAM) {
-    // The settings dialog comes with its own windows; until then the settings mode ends at once.
-    return TRUE;
 }
 
 BOOL WINAPI RegisterDialogClasses(HANDLE) {

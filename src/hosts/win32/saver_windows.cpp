@@ -28,6 +28,11 @@ constexpr const char* kBlankClassName = "ShowsaverBlankMonitor";
 
 } // namespace
 
+Win32Desktop& TheDesktop() {
+    static Win32Desktop desktop;
+    return desktop;
+}
+
 Point Win32Desktop::CursorPos() {
     POINT p{};
     GetCursorPos(&p);

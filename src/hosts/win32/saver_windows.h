@@ -34,6 +34,9 @@ private:
     std::array<HFONT, 6> m_fonts{};
 };
 
+// The process's one desktop, shared by the saver window and the settings dialog.
+Win32Desktop& TheDesktop();
+
 // The saver window as the session drives it, and the black windows over the other monitors.
 class Win32SaverWindow final : public ISaverWindow {
 public:
