@@ -21,7 +21,9 @@ rss_dialog_tests() {
     fail "showsaver-pack builds the shows with feeds"
 
   # The probe's picture of a window: "dialog ..." first, then one "control ..." line each.
-  rss_describe() { (cd "$work" && "$wine" "$dialog_probe" "$1" "${2:-10}" 2>/dev/null | tr -d '\r'); }
+  rss_describe() {
+    (cd "$work" && "$wine" "$dialog_probe" "$1" "${2:-10}" 2>/dev/null | tr -d '\r')
+  }
   # A rss_field of one control in the last description: rss_field ID visible|enabled|checked|text.
   rss_field() {
     printf '%s\n' "$described" | awk -v id="$1" -v name="$2" '
@@ -52,7 +54,7 @@ rss_dialog_tests() {
       fail "no control $2 to rss_click in \"$1\""
       return 1
     fi
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) rss_click 1
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
     sleep 0.2
   }
   # Replaces an edit's text by typing: click, go to the end, erase, type.
@@ -138,11 +140,13 @@ rss_dialog_tests() {
     done
     seen=$(printf '%s\n' "$described" | sed -E \
       -e 's/ base [0-9]+ [0-9]+ screen -?[0-9]+ -?[0-9]+$//' \
-      -e 's/ visible [01] enabled [01] checked [-01]//' -e 's/ screen -?[0-9]+ -?[0-9]+ text / text /')
+      -e 's/ visible [01] enabled [01] checked [-01]//' \
+      -e 's/ screen -?[0-9]+ -?[0-9]+ text / text /')
     if [ "$seen" = "$expected" ]; then
       ok "the RSS dialog's controls stand where its resource puts them, filled from the preferences"
     else
-      fail "the RSS dialog's controls differ: $(diff <(echo "$expected") <(echo "$seen") | grep '^[<>]' | tr '\n' ' ')"
+      fail "the RSS dialog's controls differ:" \
+        "$(diff <(echo "$expected") <(echo "$seen") | grep '^[<>]' | tr '\n' ' ')"
     fi
 
     # The proxy check boxes decide the enabling, whatever the other controls hold; the list is
@@ -210,20 +214,33 @@ rss_dialog_tests() {
     rss_click "$rss_caption" 1123
     rss_retype 1129 3128
     rss_retype 1162 bob
+    rss_retype 1161 n3wpass
     # The address is kept to 128 characters.
     (cd "$work" && "$wine" "$dialog_probe" set "$rss_caption" 1126 "$(printf 'h%.0s' {1..140})" \
       >/dev/null 2>&1)
     rss_close_dialog 1 || fail "OK with a port of 3128 does not close the RSS dialog"
     rss_close_settings 1
     seen="$(rss_reg_value "$prefs" bUseProxy) $(rss_reg_value "$prefs" ProxyPort)"
-    seen+=" $(rss_reg_value "$prefs" ProxyAuthenticationLogin) $(rss_reg_value "$prefs" ProxyAddress | wc -c)"
+    seen+=" $(rss_reg_value "$prefs" ProxyAuthenticationLogin)"
+    seen+=" $(rss_reg_value "$prefs" ProxyAddress | wc -c)"
     seen+=" $(rss_reg_value "$feeds_key" RssAddresses) $(rss_reg_value "$feeds_key" UseRss)"
-    seen+=" $(cd "$work" && "$wine" "$prefs_probe" read 2>/dev/null | tr -d '\r')"
     # wc counts the line end too: 128 characters give 129.
-    if [ "$seen" = "1 3128 bob 129 @@@ 1 read pw12" ]; then
+    if [ "$seen" = "1 3128 bob 129 @@@ 1" ]; then
       ok "OK of the RSS dialog stores the proxy, and the unchanged show list keeps the marker"
     else
-      fail "OK of the RSS dialog stored \"${seen% read *}\" (password read back: ${seen##* read } = pw12?)"
+      fail "OK of the RSS dialog stored \"$seen\""
+    fi
+    # The typed password reaches the registry only protected (a marked binary value). The test's
+    # password is compared, never printed.
+    local stored
+    stored=$("$wine" reg query "$prefs" /v ProxyAuthenticationPassword 2>/dev/null | tr -d '\r' |
+      awk '$1 == "ProxyAuthenticationPassword" { print $2, substr($3, 1, 8) }')
+    if [ "$stored" = "REG_BINARY 44504131" ] &&
+      [ "$(cd "$work" && "$wine" "$prefs_probe" read 2>/dev/null | tr -d '\r')" = \
+        "read n3wpass" ]; then
+      ok "the password typed in the RSS dialog is stored protected"
+    else
+      fail "the password typed in the RSS dialog: stored as \"$stored\", or read back wrong"
     fi
   fi
 
@@ -256,7 +273,8 @@ rss_dialog_tests() {
       "http://news.example/a.rss\nhttp://news.example/b.rss\nhttp://mine.example/c.rss 0" ]; then
       ok "the RSS dialog shows the user's stored list and news switch"
     else
-      fail "the RSS dialog shows the list \"$(rss_field 5595 text)\", news $(rss_field 5594 checked)"
+      fail "the RSS dialog shows the list \"$(rss_field 5595 text)\"," \
+        "news $(rss_field 5594 checked)"
     fi
     rss_close_dialog 2 || fail "Cancel does not close the RSS dialog"
     rss_close_settings 2
@@ -268,7 +286,8 @@ rss_dialog_tests() {
       "0 0 http://news.example/a.rss\nhttp://news.example/b.rss" ]; then
       ok "a show whose feeds are not editable shows its list disabled"
     else
-      fail "the fixed list: label enabled $(rss_field 5596 enabled), list enabled $(rss_field 5595 enabled)"
+      fail "the fixed list: label enabled $(rss_field 5596 enabled)," \
+        "list enabled $(rss_field 5595 enabled)"
     fi
     rss_close_dialog 2 || fail "Cancel does not close the RSS dialog"
     rss_close_settings 2
