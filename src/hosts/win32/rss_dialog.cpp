@@ -3,6 +3,7 @@
 #include "core/package/package_header.h"
 #include "core/saver/preferences.h"
 #include "core/ui/rss_settings_dialog.h"
+#include "hosts/win32/win32_text.h"
 
 #include <array>
 #include <string>
@@ -31,15 +32,7 @@ void SetChecked(HWND window, int id, bool checked) {
 }
 
 std::string ControlText(HWND window, int id) {
-    const HWND control = GetDlgItem(window, id);
-    const int length = GetWindowTextLengthA(control);
-    if (length <= 0) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
+    return WindowTextOf(GetDlgItem(window, id));
 }
 
 // The password's copies in the edit's buffer are the edit's business; the ones this code made are

@@ -1,5 +1,7 @@
 #include "hosts/win32/static_link.h"
 
+#include "hosts/win32/win32_text.h"
+
 namespace showsaver::win32 {
 
 namespace {
@@ -16,17 +18,6 @@ HCURSOR HandCursor() {
         hand = LoadCursorA(nullptr, IDC_HAND);
     }
     return hand;
-}
-
-std::string WindowTextOf(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    if (length <= 0) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int read = GetWindowTextA(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(read > 0 ? read : 0));
-    return text;
 }
 
 } // namespace

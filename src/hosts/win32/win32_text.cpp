@@ -38,6 +38,17 @@ private:
 
 } // namespace
 
+std::string WindowTextOf(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    if (length <= 0) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int read = GetWindowTextA(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(read > 0 ? read : 0));
+    return text;
+}
+
 HFONT CreateFontOfFace(std::string_view face, int height, int weight, bool antialiased) {
     const std::string faceName(face);
     const HFONT font =

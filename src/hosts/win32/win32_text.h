@@ -10,6 +10,9 @@
 
 namespace showsaver::win32 {
 
+// A window's text (a control's, the caption of a top-level window) in the ANSI code page.
+[[nodiscard]] std::string WindowTextOf(HWND window);
+
 // A font of the face, height (negative: the character height), weight and antialiasing; null
 // when the system does not have the face, since GDI would otherwise quietly make some other one.
 [[nodiscard]] HFONT CreateFontOfFace(std::string_view face, int height, int weight,
