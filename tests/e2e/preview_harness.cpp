@@ -2,9 +2,15 @@
 // area, and the screen saver started as its live preview ("SAVER /p HWND").
 //
 //   preview_harness.exe SAVER.scr [WIDTH HEIGHT]
+//   preview_harness.exe SAVER.scr desktop SECONDS
 //
 // The harness window sits at the screen's top-left corner without a frame, so the preview's
 // pixels are at (0, 0) of a screenshot. It ends when its window is closed or the saver exits.
+//
+// With "desktop" the desktop window itself is the parent, so the preview covers the screen; the
+// harness closes the preview after SECONDS. Wine shows a child window's drawing only when its
+// top-level window belongs to the same process, and a child of the desktop is a top-level window
+// of its own there, so this is the form whose pixels a screenshot can see.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,8 +33,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: preview_harness SAVER.scr [WIDTH HEIGHT]\n");
         return 2;
     }
-    const int width = argc >= 4 ? std::atoi(argv[2]) : 320;
-    const int height = argc >= 4 ? std::atoi(argv[3]) : 240;
+    const bool onDesktop = argc >= 4 && std::string(argv[2]) == "desktop";
+    const int width = argc >= 4 && !onDesktop ? std::atoi(argv[2]) : 320;
+    const int height = argc >= 4 && !onDesktop ? std::atoi(argv[3]) : 240;
+    const int closeAfterMs = onDesktop ? std::atoi(argv[3]) * 1000 : 0;
 
     WNDCLASSA harnessClass{};
     harnessClass.lpfnWndProc = HarnessProc;
@@ -36,13 +44,16 @@ int main(int argc, char** argv) {
     harnessClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     harnessClass.lpszClassName = "ShowsaverPreviewHarness";
     RegisterClassA(&harnessClass);
-    const HWND window = CreateWindowExA(0, harnessClass.lpszClassName, "Preview Harness",
-                                        WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
-                                        height, nullptr, nullptr, harnessClass.hInstance, nullptr);
-    if (window == nullptr) {
+    // The timers run on a window of the harness even when the desktop is the parent.
+    const HWND harness =
+        CreateWindowExA(0, harnessClass.lpszClassName, "Preview Harness",
+                        onDesktop ? WS_POPUP : WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
+                        height, nullptr, nullptr, harnessClass.hInstance, nullptr);
+    if (harness == nullptr) {
         return 1;
     }
-    UpdateWindow(window);
+    const HWND window = onDesktop ? GetDesktopWindow() : harness;
+    UpdateWindow(harness);
 
     std::string commandLine = "\"" + std::string(argv[1]) + "\" /p " +
                               std::to_string(reinterpret_cast<std::uintptr_t>(window));
@@ -59,7 +70,11 @@ int main(int argc, char** argv) {
     // output): under wine a child window of another process draws nowhere a screenshot can see,
     // so its existence and size are what the tests can check there.
     bool childReported = false;
-    SetTimer(window, 1, 100, nullptr);
+    SetTimer(harness, 1, 100, nullptr);
+    if (closeAfterMs > 0) {
+        SetTimer(harness, 2, static_cast<UINT>(closeAfterMs), nullptr);
+    }
+    HWND preview = nullptr;
 
     // Pump messages until the saver exits or the window is closed.
     for (;;) {
@@ -75,8 +90,13 @@ int main(int argc, char** argv) {
                 quit = true;
                 break;
             }
-            if (message.message == WM_TIMER && !childReported) {
-                const HWND child = FindWindowExA(window, nullptr, nullptr, nullptr);
+            if (message.message == WM_TIMER && message.wParam == 2 && preview != nullptr) {
+                // The preview ends with its window, as when the settings page goes away.
+                PostMessageA(preview, WM_CLOSE, 0, 0);
+            }
+            if (message.message == WM_TIMER && message.wParam == 1 && !childReported) {
+                const HWND child =
+                    FindWindowExA(window, nullptr, nullptr, onDesktop ? "Preview" : nullptr);
                 RECT client{};
                 char title[64] = {};
                 if (child != nullptr && GetClientRect(child, &client)) {
@@ -84,6 +104,7 @@ int main(int argc, char** argv) {
                     std::printf("child %s %ldx%ld\n", title, client.right, client.bottom);
                     std::fflush(stdout);
                     childReported = true;
+                    preview = child;
                 }
             }
             TranslateMessage(&message);

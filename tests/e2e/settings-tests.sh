@@ -142,8 +142,11 @@ EOF
     seen="$(shot_pixel "$work/settings-1.png" $((pic_x + 1)) $((pic_y + 1)))"
     seen="$seen $(shot_pixel "$work/settings-1.png" $((pic_x + 118)) $((pic_y + 38)))"
     seen="$seen $(shot_pixel "$work/settings-1.png" $((pic_x - 2)) $((pic_y + 20)))"
-    if [ "$seen" = "200,40,40 40,40,200 202,206,222" ]; then
-      ok "settings: the header picture is drawn centred in the themed header"
+    # Themed, the check boxes stand on their own brush, 249,250,253, right of their text.
+    read -r _ _ _ _ _ mute_w mute_h mute_x mute_y <<<"$(control_of 1008)"
+    seen="$seen $(shot_pixel "$work/settings-1.png" $((mute_x + mute_w - 2)) $((mute_y + 1)))"
+    if [ "$seen" = "200,40,40 40,40,200 202,206,222 249,250,253" ]; then
+      ok "settings: themed, the header picture is centred and the check boxes have their brush"
     else
       fail "settings: header pixels $seen"
     fi
@@ -171,7 +174,6 @@ EOF
     fi
 
     # Mute on by a click, then OK: every preference is written, multi-monitor left alone.
-    read -r _ _ _ _ _ mute_w mute_h mute_x mute_y <<<"$(control_of 1008)"
     xdotool mousemove $((mute_x + 6)) $((mute_y + mute_h / 2)) click 1
     sleep 0.3
     read_dialog "$settings_caption" >/dev/null

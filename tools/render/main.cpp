@@ -93,7 +93,9 @@ int Run(int argc, char** argv) {
     app.add_option("--seed", seed, "the random generator's seed")->capture_default_str();
     app.add_option("--offset", offset,
                    "where the package starts in the file (default: found as the player finds it)");
-    app.add_flag("--preview", preview, "play the 640x480 live preview instead of full screen");
+    app.add_flag("--preview", preview,
+                 "play the live preview instead of full screen: the 640x480 show scaled into a "
+                 "--size window");
     app.add_option("--out", outDir, "the folder the frames go to")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 

@@ -4,6 +4,7 @@
 #include "core/imaging/dib.h"
 #include "platform/services.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,9 @@ template <class Read>
     MemoryFile file(*bytes);
     return read(file);
 }
+
+// Decodes a picture file of the package by its kind (BMP, JPEG or PNG); null for another kind or
+// a file that does not decode.
+[[nodiscard]] HDIB ReadPictureByKind(const std::string& path, std::uint16_t kind);
 
 } // namespace showsaver

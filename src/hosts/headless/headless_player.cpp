@@ -1,6 +1,7 @@
 #include "hosts/headless/headless_player.h"
 
 #include "core/imaging/dib.h"
+#include "core/imaging/picture_file.h"
 #include "core/media/media_wnd.h"
 #include "core/media/music.h"
 #include "core/news/news_box.h"
@@ -17,10 +18,10 @@ namespace showsaver::headless {
 
 namespace {
 
-// The screen the window covers: the monitor in full screen, the 640 × 480 show in preview.
+// The screen the window covers: the monitor in full screen, in preview the parent's client area
+// (the show stays 640 × 480 and is scaled into it).
 [[nodiscard]] Rect WindowRect(const PlayerOptions& options) {
-    return options.preview ? Rect{0, 0, kPreviewShowWidth, kPreviewShowHeight}
-                           : Rect{0, 0, options.width, options.height};
+    return Rect{0, 0, options.width, options.height};
 }
 
 // The saver's show timer period.
@@ -54,6 +55,8 @@ HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
                                                       return true;
                                                   }),
       m_session(m_window, m_window, m_show, &m_news) {
+    // The package's side pictures (the fixed preview's, the splash's) decode by their kind.
+    SetPictureFileDecoder(ReadPictureByKind);
     m_host.modulePath = options.modulePath;
     m_host.packageOffset = options.packageOffset;
     m_host.screenBitsPerPixel = options.bitsPerPixel;
@@ -85,6 +88,8 @@ bool HeadlessPlayer::Create() {
     StartUpSaver(m_window);
     (void)m_session.OnCreate(m_options.preview);
     m_created = true;
+    // The system paints a window once when it is first shown, whether or not the show asked.
+    m_screen.paintPending = true;
     m_screen.PaintIfPending();
     return m_host.messages.size() == messagesBefore;
 }

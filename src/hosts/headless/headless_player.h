@@ -17,13 +17,15 @@ struct PlayerOptions {
     // The file holding the package, and where in it the package starts.
     std::string modulePath;
     std::uint64_t packageOffset = 0;
-    // The one monitor of the pretended desktop, and its colour depth (8, 16 or 32).
+    // The one monitor of the pretended desktop, and its colour depth (8, 16 or 32). In preview the
+    // size is also the preview window's client area, into which the show is scaled.
     int width = 640;
     int height = 480;
     int bitsPerPixel = 32;
     // The generator's seed (the clock's reading when the window is created).
     std::uint32_t seed = 1;
-    // The live preview (640 × 480, no splash, muted) instead of the full-screen saver.
+    // The live preview (a 640 × 480 show scaled into the window, no splash, muted) instead of the
+    // full-screen saver.
     bool preview = false;
     // The scratch folder the player expands its files into; it must exist.
     std::string scratchFolder;

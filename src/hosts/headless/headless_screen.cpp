@@ -263,7 +263,8 @@ void HeadlessSaverWindow::KillTimer() {
 void HeadlessSaverWindow::PaintStretched(const HDIB& picture, const Rect& source) {
     calls.emplace_back("PaintStretched");
     // The fixed preview: the source rectangle (inclusive) stretched over the whole screen by
-    // picking the nearest source pixel.
+    // picking the source pixel whose centre is nearest to each screen pixel's centre, as a
+    // colour-on-colour stretch does.
     const int sourceWidth = source.Width() + 1;
     const int sourceHeight = source.Height() + 1;
     if (sourceWidth <= 0 || sourceHeight <= 0 || !picture) {
@@ -278,12 +279,12 @@ void HeadlessSaverWindow::PaintStretched(const HDIB& picture, const Rect& source
     std::uint8_t* bits = DibBits(scaled);
     const std::uint64_t stride = DibStride(width, 24);
     for (int y = 0; y < height; ++y) {
-        const int sourceY = source.top + y * sourceHeight / height;
+        const int sourceY = source.top + (2 * y + 1) * sourceHeight / (2 * height);
         // The scaled picture is bottom-up.
         std::uint8_t* row = bits + static_cast<std::uint64_t>(height - 1 - y) * stride;
         for (int x = 0; x < width; ++x) {
-            const RgbColor color =
-                DibGetPixelColor(picture, source.left + x * sourceWidth / width, sourceY);
+            const RgbColor color = DibGetPixelColor(
+                picture, source.left + (2 * x + 1) * sourceWidth / (2 * width), sourceY);
             row[x * 3] = color.blue;
             row[x * 3 + 1] = color.green;
             row[x * 3 + 2] = color.red;

@@ -222,7 +222,11 @@ int RunScreenSaver(HINSTANCE instance, std::string_view arguments,
         if (!RegisterDialogClasses(instance)) {
             return 1;
         }
-        const HWND owner = command.parent != nullptr ? command.parent : GetForegroundWindow();
+        HWND owner = command.parent != nullptr ? command.parent : GetForegroundWindow();
+        if (owner != nullptr && !IsWindow(owner)) {
+            // A stale or mistyped handle after /c: would make the dialog fail to appear at all.
+            owner = nullptr;
+        }
         // A Unicode dialog, so that texts in another code page than the system's (the Russian
         // ones) keep their letters on their way to the windows.
         const INT_PTR ended =

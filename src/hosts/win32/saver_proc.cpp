@@ -1,6 +1,7 @@
 // The program's side of the screen-saver framework: ScreenSaverProc turns the saver window's
 // messages into calls on the portable saver session, and the process entry installs the
 // Windows services before the framework runs.
+#include "core/imaging/picture_file.h"
 #include "core/media/media_wnd.h"
 #include "core/news/news_reader.h"
 #include "core/package/package_header.h"

@@ -5,6 +5,7 @@
 
 #include "core/base/code_page.h"
 #include "core/imaging/backgrounds.h"
+#include "core/imaging/picture_file.h"
 #include "core/package/language.h"
 #include "core/package/package_header.h"
 #include "core/saver/saver_app.h"
@@ -17,7 +18,6 @@
 #include "hosts/win32/rss_dialog.h"
 #include "hosts/win32/saver_framework.h"
 #include "hosts/win32/saver_windows.h"
-#include "hosts/win32/splash_window.h"
 #include "hosts/win32/static_link.h"
 
 #include <cstdlib>

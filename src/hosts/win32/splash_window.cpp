@@ -1,9 +1,7 @@
 #include "hosts/win32/splash_window.h"
 
 #include "core/imaging/backgrounds.h"
-#include "core/imaging/bmp_file.h"
-#include "core/imaging/jpeg_file.h"
-#include "core/imaging/png_file.h"
+#include "core/imaging/picture_file.h"
 #include "core/package/package_header.h"
 #include "core/saver/monitor_table.h"
 #include "hosts/win32/gdi_presenter.h"
@@ -71,18 +69,6 @@ void DrawCentredText(HDC dc, const std::string& text, RECT r, HFONT font, COLORR
 }
 
 } // namespace
-
-HDIB ReadPictureByKind(const std::string& path, std::uint16_t kind) {
-    switch (static_cast<PictureKind>(kind)) {
-    case PictureKind::Bmp:
-        return ReadBmpFile(path);
-    case PictureKind::Jpeg:
-        return ReadJpegFile(path);
-    case PictureKind::Png:
-        return ReadPngFile(path);
-    }
-    return {};
-}
 
 bool SplashWindow::Create(HWND owner) {
     Destroy();

@@ -38,8 +38,4 @@ private:
     int m_height = 0;
 };
 
-// Decodes a picture file by its picture kind (0 BMP, 1 JPEG, 2 PNG); null for another kind or a
-// file that does not decode.
-[[nodiscard]] HDIB ReadPictureByKind(const std::string& path, std::uint16_t kind);
-
 } // namespace showsaver::win32

@@ -1,7 +1,9 @@
 #include "authoring/document_writer.h"
 #include "authoring/package_writer.h"
+#include "core/package/package_header.h"
 #include "core/package/package_slot.h"
 #include "core/package/show_document.h"
+#include "core/saver/saver_session.h"
 #include "golden_frames.h"
 #include "hosts/headless/headless_player.h"
 #include "support/picture_writers.h"
@@ -189,6 +191,11 @@ void CheckGoldenShow(const char* showName, const Bytes& package, std::span<const
             testing::GoldenOptions(packagePath, folder.Slash() + "scratch/");
         options.bitsPerPixel = run.bitsPerPixel;
         options.preview = run.preview;
+        if (run.preview) {
+            // A preview window of the show's own size shows it unscaled.
+            options.width = kPreviewShowWidth;
+            options.height = kPreviewShowHeight;
+        }
 
         headless::HeadlessHost host;
         headless::HeadlessPlayer player(host, options);
@@ -286,6 +293,51 @@ TEST(GoldenFrames, DiscsOfOneGroupBounceOffTheEdgesAndEachOtherAsRecorded) {
             EXPECT_NE(std::count(host.playedSounds.begin(), host.playedSounds.end(), kEdgeSound),
                       0);
         });
+}
+
+// A show with a fixed preview shows the author's still picture in the preview window from the
+// window's first paint on, stretched by taking for each screen pixel the picture pixel whose
+// centre lies nearest: a 3 × 2 picture in a 5 × 3 window takes the columns 0 0 1 2 2 and the rows
+// 0 1 1 (picking by the pixels' left edges would give 0 0 1 1 2 and 0 0 1).
+TEST(HeadlessPlayer, TheFixedPreviewShowsItsPictureStretchedToTheNearestPixels) {
+    testing::PngPicture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    picture.rows = {{10, 0, 0, 20, 0, 0, 30, 0, 0}, {40, 0, 0, 50, 0, 0, 60, 0, 0}};
+    authoring::PackageContents contents;
+    contents.saverName = "Still";
+    contents.noSplash = 1;
+    contents.useFixedPreview = 1;
+    contents.previewPictureKind = static_cast<std::uint16_t>(PictureKind::Png);
+    contents.SideFile(authoring::SideBlock::PreviewPicture) = testing::WritePng(picture);
+    DocumentSpec document;
+    testing::SetGoldenGradient(document);
+    contents.document = authoring::WriteDocument(document);
+
+    testing::TempFolder folder;
+    const std::string packagePath = (folder.Path() / "still.pkg").string();
+    ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, authoring::BuildPackage(contents)));
+    fs::create_directory(folder.Path() / "scratch");
+    headless::PlayerOptions options =
+        testing::GoldenOptions(packagePath, folder.Slash() + "scratch/");
+    options.width = 5;
+    options.height = 3;
+    options.preview = true;
+    headless::HeadlessHost host;
+    headless::HeadlessPlayer player(host, options);
+    ASSERT_TRUE(player.Create());
+
+    const int expected[3][5] = {{10, 10, 20, 30, 30}, {40, 40, 50, 60, 60}, {40, 40, 50, 60, 60}};
+    const Bytes& pixels = player.Screen().Pixels();
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            // Four bytes per pixel, blue first: the red byte carries the picture's pixel.
+            EXPECT_EQ(pixels[static_cast<std::size_t>(y * 5 + x) * 4 + 2], expected[y][x])
+                << "at " << x << ", " << y;
+        }
+    }
+    player.Destroy();
 }
 
 TEST(RenderCommand, ABrokenPackageExitsNonZeroWithThePlayersMessage) {
