@@ -246,7 +246,7 @@ TEST_F(PaletteStageTest, RealisingThePaletteInvalidatesTheWindowOnlyWhenEntriesC
 
 // A palette device that lays the realised palette out in its system palette: its identity
 // palette is a fixed table unlike the background's colours.
-class IdentityDevice final : public platform::IGraphicsDevice {
+class IdentityDevice final : public testing::NullGraphicsDevice {
 public:
     Palette system = [] {
         Palette entries(256);
@@ -257,16 +257,6 @@ public:
     }();
     std::vector<Palette> asked;
 
-    int DibDraw(platform::DeviceContext, const Rect&, const HDIB&, const Rect&,
-                const Palette*) override {
-        return 0;
-    }
-    HDIB DibFromBitmap(platform::BitmapHandle, const Palette*) override { return {}; }
-    platform::BitmapHandle CaptureScreenBitmap(const Rect&) override { return {}; }
-    void DeleteBitmap(platform::BitmapHandle) override {}
-    HDIB CaptureScreenDib(const Rect&) override { return {}; }
-    Palette CreateSystemPalette() override { return system; }
-    int DrawDibBits(platform::DeviceContext, int, int, const HDIB&) override { return 0; }
     bool MakeIdentityPalette(Palette& palette) override {
         asked.push_back(palette);
         palette = system;
