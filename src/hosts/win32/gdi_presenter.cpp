@@ -41,6 +41,13 @@ HPALETTE GdiPresenter::LogicalPaletteOf(const Palette& palette) {
     }
     if (m_palette == nullptr || palette != m_paletteEntries) {
         if (m_palette != nullptr) {
+            // The saver window keeps its own context, where the old palette is still selected,
+            // and GDI deletes no object that is selected: the stock palette takes its place.
+            if (m_window != nullptr) {
+                const HDC own = GetDC(m_window);
+                SelectPalette(own, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+                ReleaseDC(m_window, own);
+            }
             DeleteObject(m_palette);
         }
         m_palette = CreateLogicalPalette(palette);
