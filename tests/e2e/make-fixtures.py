@@ -234,8 +234,16 @@ SPLASH_SHOW = GRADIENT_SHOW.replace(
 SPLASH_PICTURE_SHOW = GRADIENT_SHOW.replace(
     "no_splash = true", 'splash_seconds = 30\nsplash_picture = "landscape.bmp"')
 
-# The gradient show over the program's own background tile (the "BACKGROUND" resource).
-DESKTOP_SHOW = GRADIENT_SHOW.replace('type = "gradient"', 'type = "desktop"')
+# The captured desktop at half brightness, with nothing over it.
+DESKTOP_SHOW = """
+[saver]
+name = "Desktop Test"
+no_splash = true
+
+[document.background]
+type = "desktop"
+desktop_brightness = 50
+"""
 
 
 # The gradient show with looping module music.

@@ -113,6 +113,17 @@ void CreateDisplayPalette(Palette& palette) {
     palette.assign(kDisplayPalette.begin(), kDisplayPalette.end());
 }
 
+Palette IdentityPaletteEntries(Palette systemEntries) {
+    // The first and the last 128 system entries hold the static colours and the colours GDI
+    // matches against; only those between must not collapse onto an equal colour.
+    constexpr std::size_t kEdge = 128;
+    const std::size_t size = systemEntries.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        systemEntries[i].flags = i >= kEdge && i + kEdge < size ? kPaletteNoCollapse : 0;
+    }
+    return systemEntries;
+}
+
 void WriteDisplayColorTable(std::uint8_t* table) {
     for (const PaletteEntry& entry : kDisplayPalette) {
         table[0] = entry.blue;

@@ -25,6 +25,16 @@ inline constexpr int kDisplayPaletteSize = 256;
 // turns the data into its own palette object when it presents through one.
 void CreateDisplayPalette(Palette& palette);
 
+// The flag of a palette entry that keeps a system palette slot of its own instead of being
+// matched to an equal colour already there.
+inline constexpr std::uint8_t kPaletteNoCollapse = 0x04;
+
+// The entries of an identity palette, made from the system palette's entries as read back after
+// the palette was realised: the colours stay, the flags become 0 for the first 128 and the last
+// 128 entries and no-collapse for those between (which only a system palette of more than 256
+// entries has).
+[[nodiscard]] Palette IdentityPaletteEntries(Palette systemEntries);
+
 // The display index of a colour: each channel keeps its top bits (two for red and blue, three
 // for green), without rounding to the nearest level. Only even indexes come out, so odd ones
 // (255 above all) are free as markers.

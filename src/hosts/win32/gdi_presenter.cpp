@@ -5,33 +5,6 @@
 
 namespace showsaver::win32 {
 
-HPALETTE CreateLogicalPalette(const Palette& entries) {
-    if (entries.empty() || entries.size() > 256) {
-        return nullptr;
-    }
-    // LOGPALETTE ends in a one-entry array; the block holds all the entries.
-    std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + entries.size() * sizeof(PALETTEENTRY));
-    auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
-    logical->palVersion = 0x300;
-    logical->palNumEntries = static_cast<WORD>(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        logical->palPalEntry[i] = {entries[i].red, entries[i].green, entries[i].blue,
-                                   entries[i].flags};
-    }
-    return CreatePalette(logical);
-}
-
-int DrawPackedDib(HDC dc, int x, int y, const HDIB& dib) {
-    if (!dib || dib.Size() < kInfoHeaderSize) {
-        return 0;
-    }
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.Data());
-    const int width = DibWidth(dib);
-    const int height = std::abs(DibHeight(dib));
-    return SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0,
-                             0, static_cast<UINT>(height), DibBits(dib), info, DIB_RGB_COLORS);
-}
-
 GdiPresenter::~GdiPresenter() {
     if (m_palette != nullptr) {
         DeleteObject(m_palette);
@@ -62,21 +35,33 @@ Rect GdiPresenter::ClipBox(platform::DeviceContext dc) {
     return Rect{r.left, r.top, r.right, r.bottom};
 }
 
-int GdiPresenter::RealizePalette(platform::DeviceContext dc, const Palette& palette) {
+HPALETTE GdiPresenter::LogicalPaletteOf(const Palette& palette) {
     if (palette.empty()) {
-        return 0;
+        return nullptr;
     }
     if (m_palette == nullptr || palette != m_paletteEntries) {
         if (m_palette != nullptr) {
+            // The saver window keeps its own context, where the old palette is still selected,
+            // and GDI deletes no object that is selected: the stock palette takes its place.
+            if (m_window != nullptr) {
+                const HDC own = GetDC(m_window);
+                SelectPalette(own, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+                ReleaseDC(m_window, own);
+            }
             DeleteObject(m_palette);
         }
         m_palette = CreateLogicalPalette(palette);
         m_paletteEntries = palette;
     }
-    if (m_palette == nullptr) {
+    return m_palette;
+}
+
+int GdiPresenter::RealizePalette(platform::DeviceContext dc, const Palette& palette) {
+    const HPALETTE logical = LogicalPaletteOf(palette);
+    if (logical == nullptr) {
         return 0;
     }
-    SelectPalette(ToHdc(dc), m_palette, FALSE);
+    SelectPalette(ToHdc(dc), logical, FALSE);
     const UINT changed = ::RealizePalette(ToHdc(dc));
     return changed == GDI_ERROR ? 0 : static_cast<int>(changed);
 }
@@ -101,10 +86,11 @@ void GdiPresenter::TransferFrameRect(platform::DeviceContext dc,
 
 void GdiPresenter::DrawScaledFrame(platform::DeviceContext dc, const HDIB& picture,
                                    const Palette* palette) {
-    if (palette != nullptr) {
-        (void)RealizePalette(dc, *palette);
-    }
-    (void)DrawPackedDib(ToHdc(dc), 0, 0, picture);
+    // The preview goes through the same drawing as every other picture: the whole picture over
+    // the whole client area, with the stage palette realised in the background.
+    const Rect whole{0, 0, DibWidth(picture), std::abs(DibHeight(picture))};
+    (void)DrawDibRect(ToHdc(dc), ClientRect(), picture, whole,
+                      palette != nullptr ? LogicalPaletteOf(*palette) : nullptr);
 }
 
 void GdiPresenter::InvalidateWindow() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hosts/win32/win32_graphics.h"
 #include "hosts/win32/windows_api.h"
 #include "platform/presenter.h"
 
@@ -43,25 +44,14 @@ public:
     void PumpMessages() override;
 
 private:
+    // The logical palette of the entries, made again only when they change; null for none.
+    [[nodiscard]] HPALETTE LogicalPaletteOf(const Palette& palette);
+
     HWND m_window = nullptr;
     HDC m_paintDc = nullptr;
     // The logical palette last realised, and what it was made from.
     HPALETTE m_palette = nullptr;
     Palette m_paletteEntries;
 };
-
-// A device context handle as the core carries it.
-[[nodiscard]] inline HDC ToHdc(platform::DeviceContext dc) {
-    return reinterpret_cast<HDC>(static_cast<std::uintptr_t>(dc));
-}
-[[nodiscard]] inline platform::DeviceContext FromHdc(HDC dc) {
-    return static_cast<platform::DeviceContext>(reinterpret_cast<std::uintptr_t>(dc));
-}
-
-// A GDI logical palette with the entries; null for an empty palette. The caller deletes it.
-[[nodiscard]] HPALETTE CreateLogicalPalette(const Palette& entries);
-
-// Draws a packed DIB's whole picture at (x, y) at its own size; returns the rows drawn.
-int DrawPackedDib(HDC dc, int x, int y, const HDIB& dib);
 
 } // namespace showsaver::win32

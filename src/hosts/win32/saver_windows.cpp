@@ -152,22 +152,12 @@ void Win32SaverWindow::DestroyBlankWindows() {
 }
 
 void Win32SaverWindow::PaintStretched(const HDIB& picture, const Rect& source) {
-    if (!picture || picture.Size() < kInfoHeaderSize) {
-        return;
-    }
     const platform::DeviceContext dc = m_presenter.AcquireWindowContext();
     RECT client{};
     GetClientRect(m_window, &client);
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(picture.Data());
-    // The source rectangle's corners are inclusive; StretchDIBits counts its source rows from
-    // the bottom of a bottom-up picture.
-    const int sourceWidth = source.Width() + 1;
-    const int sourceHeight = source.Height() + 1;
-    const int pictureHeight = std::abs(DibHeight(picture));
-    SetStretchBltMode(ToHdc(dc), COLORONCOLOR);
-    StretchDIBits(ToHdc(dc), 0, 0, client.right, client.bottom, source.left,
-                  pictureHeight - source.top - sourceHeight, sourceWidth, sourceHeight,
-                  DibBits(picture), info, DIB_RGB_COLORS, SRCCOPY);
+    // The source rectangle's corners are inclusive here; the drawing takes them exclusive.
+    (void)DrawDibRect(ToHdc(dc), Rect{0, 0, client.right, client.bottom}, picture,
+                      Rect{source.left, source.top, source.right + 1, source.bottom + 1}, nullptr);
     m_presenter.ReleaseWindowContext(dc);
 }
 

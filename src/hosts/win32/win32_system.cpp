@@ -1,3 +1,4 @@
+#include "hosts/win32/win32_graphics.h"
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/win32_sound.h"
 #include "hosts/win32/win32_text.h"
@@ -186,6 +187,7 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     static Win32Internet internet;
     static Win32Sockets sockets;
     static GdiTextRenderer text;
+    static Win32GraphicsDevice graphics;
     static Win32Sound sound;
     system.fixedNowSeconds = fixedNowSeconds;
     platform::Services& host = platform::Host();
@@ -202,6 +204,7 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     host.internet = &internet;
     host.sockets = &sockets;
     host.text = &text;
+    host.graphics = &graphics;
     host.sound = &sound;
 }
 

@@ -268,5 +268,40 @@ TEST(StretchDib8, SamplesColumnSpansAndRowsWithRoundedMulDiv) {
     }
 }
 
+TEST(IdentityPaletteEntries, KeepTheSystemColoursAndFreeOnlyTheMiddleEntriesFromCollapsing) {
+    struct Case {
+        const char* what;
+        std::size_t size;
+        // The entries between these two (half open) get the no-collapse flag.
+        std::size_t firstNoCollapse;
+        std::size_t endNoCollapse;
+    };
+    const Case cases[] = {
+        // The usual 256-entry system palette: every flag is cleared.
+        {"256 entries", 256, 0, 0},
+        // A system palette of 300: 128 to 171 may not collapse, 0-127 and 172-299 are plain.
+        {"300 entries", 300, 128, 172},
+        // Smaller than 256: nothing lies between the first and the last 128.
+        {"20 entries", 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Palette system(c.size);
+        for (std::size_t i = 0; i < c.size; ++i) {
+            // Every entry comes in with a flag set, so that a flag left alone shows.
+            system[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
+                         static_cast<std::uint8_t>(255 - i), 0x01};
+        }
+        const Palette identity = IdentityPaletteEntries(system);
+        ASSERT_EQ(identity.size(), c.size) << c.what;
+        for (std::size_t i = 0; i < c.size; ++i) {
+            const bool noCollapse = i >= c.firstNoCollapse && i < c.endNoCollapse;
+            EXPECT_EQ(identity[i].flags, noCollapse ? 0x04 : 0x00) << c.what << " entry " << i;
+            EXPECT_EQ(identity[i].red, system[i].red) << c.what << " entry " << i;
+            EXPECT_EQ(identity[i].green, system[i].green) << c.what << " entry " << i;
+            EXPECT_EQ(identity[i].blue, system[i].blue) << c.what << " entry " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace showsaver

@@ -21,18 +21,11 @@ using testing::Rgb32;
 using testing::ScreenHost;
 
 // A device whose screen captures come from a table of rectangles; missing ones fail.
-class FakeCaptureDevice final : public platform::IGraphicsDevice {
+class FakeCaptureDevice final : public testing::NullGraphicsDevice {
 public:
     std::map<std::tuple<int, int, int, int>, RgbaColor> screen;
     std::vector<Rect> captured;
 
-    int DibDraw(platform::DeviceContext, const Rect&, const HDIB&, const Rect&,
-                const Palette*) override {
-        return 0;
-    }
-    HDIB DibFromBitmap(platform::BitmapHandle, const Palette*) override { return {}; }
-    platform::BitmapHandle CaptureScreenBitmap(const Rect&) override { return {}; }
-    void DeleteBitmap(platform::BitmapHandle) override {}
     HDIB CaptureScreenDib(const Rect& rect) override {
         captured.push_back(rect);
         const auto found = screen.find({rect.left, rect.top, rect.right, rect.bottom});
@@ -41,9 +34,6 @@ public:
         }
         return FillDib(rect.Width(), rect.Height(), 24, found->second);
     }
-    Palette CreateSystemPalette() override { return {}; }
-    int DrawDibBits(platform::DeviceContext, int, int, const HDIB&) override { return 0; }
-    bool MakeIdentityPalette(Palette&) override { return false; }
 };
 
 // Builds backgrounds of small shows on a screen of the chosen depth.

@@ -86,6 +86,23 @@ public:
     void PumpMessages() override { ++pumps; }
 };
 
+// A graphics device that does nothing: no drawing, no captures, no palettes. Tests override
+// the operations they watch.
+class NullGraphicsDevice : public platform::IGraphicsDevice {
+public:
+    int DibDraw(platform::DeviceContext, const Rect&, const HDIB&, const Rect&,
+                const Palette*) override {
+        return 0;
+    }
+    HDIB DibFromBitmap(platform::BitmapHandle, const Palette*) override { return {}; }
+    platform::BitmapHandle CaptureScreenBitmap(const Rect&) override { return {}; }
+    void DeleteBitmap(platform::BitmapHandle) override {}
+    HDIB CaptureScreenDib(const Rect&) override { return {}; }
+    Palette CreateSystemPalette() override { return {}; }
+    int DrawDibBits(platform::DeviceContext, int, int, const HDIB&) override { return 0; }
+    bool MakeIdentityPalette(Palette&) override { return false; }
+};
+
 // A host whose screen has the given colour depth; the core's kept depth follows it.
 class ScreenHost {
 public:

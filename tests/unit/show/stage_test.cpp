@@ -244,6 +244,50 @@ TEST_F(PaletteStageTest, RealisingThePaletteInvalidatesTheWindowOnlyWhenEntriesC
     EXPECT_EQ(m_presenter.contextsAcquired, m_presenter.contextsReleased);
 }
 
+// A palette device that lays the realised palette out in its system palette: its identity
+// palette is a fixed table unlike the background's colours.
+class IdentityDevice final : public testing::NullGraphicsDevice {
+public:
+    Palette system = [] {
+        Palette entries(256);
+        for (int i = 0; i < 256; ++i) {
+            entries[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 1, 2, 0};
+        }
+        return entries;
+    }();
+    std::vector<Palette> asked;
+
+    bool MakeIdentityPalette(Palette& palette) override {
+        asked.push_back(palette);
+        palette = system;
+        return true;
+    }
+};
+
+class IdentityPaletteStageTest : public PaletteStageTest {
+protected:
+    void SetUp() override {
+        platform::Host().graphics = &m_device;
+        PaletteStageTest::SetUp();
+    }
+    IdentityDevice m_device;
+};
+
+TEST_F(IdentityPaletteStageTest, EightBitFrameIsPresentedThroughTheDevicesIdentityPalette) {
+    // The device was handed the palette of the background's colours, the display palette.
+    ASSERT_EQ(m_device.asked.size(), 1u);
+    ASSERT_EQ(m_device.asked[0].size(), 256u);
+    EXPECT_EQ(m_device.asked[0][0xFE], (PaletteEntry{255, 255, 255, 0}));
+    EXPECT_EQ(m_device.asked[0][0x40], DisplayPaletteEntry(0x40));
+    // Its answer is the palette realised before every transfer of palette indexes.
+    EXPECT_EQ(m_stage.StagePalette(), m_device.system);
+    m_stage.PresentRect(platform::DeviceContext::None, Rect{10, 10, 20, 20});
+    ASSERT_EQ(m_presenter.realized.size(), 1u);
+    EXPECT_EQ(m_presenter.realized[0], m_device.system);
+    ASSERT_EQ(m_presenter.transfers.size(), 1u);
+    EXPECT_EQ(m_presenter.transfers[0].transfer.colors, platform::DibColors::PaletteIndexes);
+}
+
 // A 4-bit screen still gets 8-bit frames, but transfers use the frame's own colour table.
 class FourBitStageTest : public PaletteStageTest {
 protected:
