@@ -238,12 +238,65 @@ SPLASH_PICTURE_SHOW = GRADIENT_SHOW.replace(
 DESKTOP_SHOW = GRADIENT_SHOW.replace('type = "gradient"', 'type = "desktop"')
 
 
-# The gradient show with looping module music.
-MUSIC_SHOW = GRADIENT_SHOW + """
+# Looping module music, added to a show.
+MUSIC_SECTION = """
 [document.music]
 file = "tune.mod"
 loop = true
 """
+
+# The gradient show with looping module music.
+MUSIC_SHOW = GRADIENT_SHOW + MUSIC_SECTION
+
+# The short FLC intro played first, then the module music once the intro has ended.
+ENDING_FLC_MUSIC_SHOW = ENDING_FLC_SHOW + MUSIC_SECTION
+
+
+# The stretched picture alone, without sprites: on several monitors it is stretched over each
+# monitor on its own, so each monitor's part of the screen is known exactly.
+MONITORS_SHOW = """
+[saver]
+name = "Monitors Test"
+no_splash = true
+
+[document.background]
+type = "picture"
+picture = "landscape.bmp"
+fit = "stretch"
+"""
+
+
+# A ring that starts near the left edge moving left: it bounces there within the first ticks and
+# makes its edge sound.
+SOUND_SHOW = """
+[saver]
+name = "Sound Test"
+no_splash = true
+
+[document.background]
+type = "solid"
+solid_colour = "#203040"
+
+[[sprite]]
+name = "ring bouncing off the left edge"
+picture = "ring.bmp"
+key_colour = "#FF00FF"
+position = [8, 200]
+motion = "linear"
+velocity = [-300, 0]
+edge = "bounce"
+hedge_sound = "click.wav"
+"""
+
+
+def wav_click() -> bytes:
+    """A WAV file: 40 ms of an 8-bit mono square wave at 11,025 samples per second."""
+    rate = 11025
+    samples = bytes((0xC0 if (i // 25) % 2 else 0x40) for i in range(rate * 40 // 1000))
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    body = (b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" +
+            struct.pack("<I", len(samples)) + samples)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
 def tracker_module() -> bytes:
@@ -282,6 +335,10 @@ def main() -> int:
     (folder / "splash-picture.toml").write_text(SPLASH_PICTURE_SHOW)
     (folder / "tune.mod").write_bytes(tracker_module())
     (folder / "music.toml").write_text(MUSIC_SHOW)
+    (folder / "ending-music.toml").write_text(ENDING_FLC_MUSIC_SHOW)
+    (folder / "monitors.toml").write_text(MONITORS_SHOW)
+    (folder / "click.wav").write_bytes(wav_click())
+    (folder / "sound.toml").write_text(SOUND_SHOW)
     return 0
 
 
