@@ -248,45 +248,28 @@ loop = true
 # The gradient show with looping module music.
 MUSIC_SHOW = GRADIENT_SHOW + MUSIC_SECTION
 
-# The short FLC intro played first, then the module music once the intro has ended.
+# FLC intros played first, with module music that waits for the intro's end: the long still
+# intro and the short animated one.
+FLC_MUSIC_SHOW = FLC_SHOW + MUSIC_SECTION
 ENDING_FLC_MUSIC_SHOW = ENDING_FLC_SHOW + MUSIC_SECTION
 
 
-# The stretched picture alone, without sprites: on several monitors it is stretched over each
-# monitor on its own, so each monitor's part of the screen is known exactly.
-MONITORS_SHOW = """
-[saver]
-name = "Monitors Test"
-no_splash = true
-
-[document.background]
-type = "picture"
-picture = "landscape.bmp"
-fit = "stretch"
-"""
+def edited(show: str, old: str, new: str) -> str:
+    """The show's text with one piece replaced; the piece must be there."""
+    if old not in show:
+        raise ValueError(f"not in the show: {old!r}")
+    return show.replace(old, new)
 
 
-# A ring that starts near the left edge moving left: it bounces there within the first ticks and
-# makes its edge sound.
-SOUND_SHOW = """
-[saver]
-name = "Sound Test"
-no_splash = true
+# The picture show without its sprites: on several monitors the stretched picture is stretched
+# over each monitor on its own, so each monitor's part of the screen is known exactly.
+MONITORS_SHOW = PICTURE_SHOW[:PICTURE_SHOW.index("[[sprite]]")]
 
-[document.background]
-type = "solid"
-solid_colour = "#203040"
-
-[[sprite]]
-name = "ring bouncing off the left edge"
-picture = "ring.bmp"
-key_colour = "#FF00FF"
-position = [8, 200]
-motion = "linear"
-velocity = [-300, 0]
-edge = "bounce"
-hedge_sound = "click.wav"
-"""
+# The gradient show with its moving ring started near the left edge, moving left: it bounces
+# there within the first ticks and makes its edge sound.
+SOUND_SHOW = edited(GRADIENT_SHOW, "position = [100, 200]\nmotion = \"linear\"\nvelocity = [120, 40]",
+                    "position = [8, 200]\nmotion = \"linear\"\nvelocity = [-300, 0]\n"
+                    "hedge_sound = \"click.wav\"")
 
 
 def wav_click() -> bytes:
@@ -335,6 +318,7 @@ def main() -> int:
     (folder / "splash-picture.toml").write_text(SPLASH_PICTURE_SHOW)
     (folder / "tune.mod").write_bytes(tracker_module())
     (folder / "music.toml").write_text(MUSIC_SHOW)
+    (folder / "intro-music.toml").write_text(FLC_MUSIC_SHOW)
     (folder / "ending-music.toml").write_text(ENDING_FLC_MUSIC_SHOW)
     (folder / "monitors.toml").write_text(MONITORS_SHOW)
     (folder / "click.wav").write_bytes(wav_click())
