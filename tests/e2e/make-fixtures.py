@@ -246,12 +246,48 @@ desktop_brightness = 50
 """
 
 
-# The gradient show with looping module music.
-MUSIC_SHOW = GRADIENT_SHOW + """
+# Looping module music, added to a show.
+MUSIC_SECTION = """
 [document.music]
 file = "tune.mod"
 loop = true
 """
+
+# The gradient show with looping module music.
+MUSIC_SHOW = GRADIENT_SHOW + MUSIC_SECTION
+
+# FLC intros played first, with module music that waits for the intro's end: the long still
+# intro and the short animated one.
+FLC_MUSIC_SHOW = FLC_SHOW + MUSIC_SECTION
+ENDING_FLC_MUSIC_SHOW = ENDING_FLC_SHOW + MUSIC_SECTION
+
+
+def edited(show: str, old: str, new: str) -> str:
+    """The show's text with one piece replaced; the piece must be there."""
+    if old not in show:
+        raise ValueError(f"not in the show: {old!r}")
+    return show.replace(old, new)
+
+
+# The picture show without its sprites: on several monitors the stretched picture is stretched
+# over each monitor on its own, so each monitor's part of the screen is known exactly.
+MONITORS_SHOW = PICTURE_SHOW[:PICTURE_SHOW.index("[[sprite]]")]
+
+# The gradient show with its moving ring started near the left edge, moving left: it bounces
+# there within the first ticks and makes its edge sound.
+SOUND_SHOW = edited(GRADIENT_SHOW, "position = [100, 200]\nmotion = \"linear\"\nvelocity = [120, 40]",
+                    "position = [8, 200]\nmotion = \"linear\"\nvelocity = [-300, 0]\n"
+                    "hedge_sound = \"click.wav\"")
+
+
+def wav_click() -> bytes:
+    """A WAV file: 40 ms of an 8-bit mono square wave at 11,025 samples per second."""
+    rate = 11025
+    samples = bytes((0xC0 if (i // 25) % 2 else 0x40) for i in range(rate * 40 // 1000))
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    body = (b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" +
+            struct.pack("<I", len(samples)) + samples)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
 # The settings dialog's show: a header picture, the notice line, the web link, a comment long
@@ -322,6 +358,11 @@ def main() -> int:
     (folder / "settings.toml").write_text(SETTINGS_SHOW)
     (folder / "feeds.toml").write_text(FEEDS_SHOW)
     (folder / "fixed-feeds.toml").write_text(FIXED_FEEDS_SHOW)
+    (folder / "intro-music.toml").write_text(FLC_MUSIC_SHOW)
+    (folder / "ending-music.toml").write_text(ENDING_FLC_MUSIC_SHOW)
+    (folder / "monitors.toml").write_text(MONITORS_SHOW)
+    (folder / "click.wav").write_bytes(wav_click())
+    (folder / "sound.toml").write_text(SOUND_SHOW)
     return 0
 
 
