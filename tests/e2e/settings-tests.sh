@@ -274,6 +274,10 @@ EOF
     else
       fail "settings: AppLanguage $language: $(head -n 1 "$work/dialog.txt")" \
         "$(control_text 1006)|$(control_text 2)"
+      # What was on the screen instead, for the next look.
+      echo "# windows shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null |
+        tr '\n' '|')"
+      echo "# settings log: $(tr -d '\r' <"$work/settings.log" | head -n 5 | tr '\n' '|')"
     fi
     close_settings "$caption" Escape || fail "settings: language $language did not end cleanly"
   done <<'EOF'
