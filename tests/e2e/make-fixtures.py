@@ -269,10 +269,6 @@ def edited(show: str, old: str, new: str) -> str:
     return show.replace(old, new)
 
 
-# The picture show without its sprites: on several monitors the stretched picture is stretched
-# over each monitor on its own, so each monitor's part of the screen is known exactly.
-MONITORS_SHOW = PICTURE_SHOW[:PICTURE_SHOW.index("[[sprite]]")]
-
 # The gradient show with its moving ring started near the left edge, moving left: it bounces
 # there within the first ticks and makes its edge sound.
 SOUND_SHOW = edited(GRADIENT_SHOW, "position = [100, 200]\nmotion = \"linear\"\nvelocity = [120, 40]",
@@ -360,7 +356,6 @@ def main() -> int:
     (folder / "fixed-feeds.toml").write_text(FIXED_FEEDS_SHOW)
     (folder / "intro-music.toml").write_text(FLC_MUSIC_SHOW)
     (folder / "ending-music.toml").write_text(ENDING_FLC_MUSIC_SHOW)
-    (folder / "monitors.toml").write_text(MONITORS_SHOW)
     (folder / "click.wav").write_bytes(wav_click())
     (folder / "sound.toml").write_text(SOUND_SHOW)
     return 0

@@ -1,9 +1,11 @@
 // showsaver-render: plays a package on the headless host, tick by tick, and writes what the
 // screen shows as PNG files.
 #include "core/package/pe_overlay.h"
+#include "core/saver/preferences.h"
 #include "hosts/headless/headless_player.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace showsaver::render {
 
@@ -56,6 +59,26 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// Monitors side by side from the left, the primary first: "WxH,WxH,...". The desktop they make
+// is at most 16384 pixels wide.
+bool ParseMonitors(const std::string& text, std::vector<Rect>& monitors) {
+    monitors.clear();
+    int left = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        int width = 0;
+        int height = 0;
+        if (!ParseSize(text.substr(start, comma - start), width, height) || left + width > 16384) {
+            return false;
+        }
+        monitors.push_back(Rect{left, 0, left + width, height});
+        left += width;
+        start = comma + 1;
+    }
+    return !monitors.empty();
+}
+
 std::string FrameName(std::uint32_t tick) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04u.png", tick);
@@ -78,10 +101,18 @@ int Run(int argc, char** argv) {
     std::uint32_t seed = 1;
     std::optional<std::uint64_t> offset;
     bool preview = false;
+    std::string monitorsText;
+    bool singleMonitor = false;
     std::string outDir = "out/render";
     app.add_option("PACKAGE", package, "the package file (or a player with its package)")
         ->required();
-    app.add_option("--size", size, "the screen's size, WxH")->capture_default_str();
+    CLI::Option* sizeOption =
+        app.add_option("--size", size, "the screen's size, WxH")->capture_default_str();
+    app.add_option("--monitors", monitorsText,
+                   "several monitors side by side, the primary first: WxH,WxH,...")
+        ->excludes(sizeOption);
+    app.add_flag("--single-monitor", singleMonitor,
+                 "switch the show's multi-monitor support off, as the user's setting does");
     app.add_option("--depth", depth, "the screen's bits per pixel")
         ->check(CLI::IsMember({8, 16, 32}))
         ->capture_default_str();
@@ -104,12 +135,27 @@ int Run(int argc, char** argv) {
         std::cerr << "error: --size wants WxH, got " << size << "\n";
         return 2;
     }
+    if (!monitorsText.empty()) {
+        if (preview) {
+            std::cerr << "error: --monitors plays the full-screen saver, not the preview\n";
+            return 2;
+        }
+        if (!ParseMonitors(monitorsText, options.monitors)) {
+            std::cerr << "error: --monitors wants WxH,WxH,..., got " << monitorsText << "\n";
+            return 2;
+        }
+    }
     std::error_code error;
     if (!fs::is_regular_file(package, error)) {
         std::cerr << "error: can't read the package " << package << "\n";
         return 1;
     }
     headless::HeadlessHost host;
+    if (singleMonitor) {
+        // The user's switch lives with the shared preferences, where the saver reads it.
+        (void)host.preferences.WriteString(platform::Hive::LocalMachine, SharedPreferencesKey(),
+                                           "bMultiMonitorEnabled", "0");
+    }
     if (!offset) {
         const std::unique_ptr<platform::IReadableFile> file = host.files.OpenRead(package);
         PackageOffsetError offsetError = PackageOffsetError::CannotRead;

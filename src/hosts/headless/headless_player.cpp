@@ -18,10 +18,22 @@ namespace showsaver::headless {
 
 namespace {
 
-// The screen the window covers: the monitor in full screen, in preview the parent's client area
+// The desktop: every monitor's rectangle together.
+[[nodiscard]] Rect DesktopRect(const PlayerOptions& options) {
+    if (options.monitors.empty()) {
+        return Rect{0, 0, options.width, options.height};
+    }
+    Rect desktop = options.monitors.front();
+    for (const Rect& monitor : options.monitors) {
+        desktop = Union(desktop, monitor);
+    }
+    return desktop;
+}
+
+// The screen the window covers: the desktop in full screen, in preview the parent's client area
 // (the show stays 640 × 480 and is scaled into it).
 [[nodiscard]] Rect WindowRect(const PlayerOptions& options) {
-    return Rect{0, 0, options.width, options.height};
+    return options.preview ? Rect{0, 0, options.width, options.height} : DesktopRect(options);
 }
 
 // The saver's show timer period.
@@ -60,8 +72,11 @@ HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
     m_host.modulePath = options.modulePath;
     m_host.packageOffset = options.packageOffset;
     m_host.screenBitsPerPixel = options.bitsPerPixel;
-    m_host.monitors = {Rect{0, 0, options.width, options.height}};
-    m_host.desktopRect = m_host.monitors.front();
+    m_host.monitors = options.monitors;
+    if (m_host.monitors.empty()) {
+        m_host.monitors = {Rect{0, 0, options.width, options.height}};
+    }
+    m_host.desktopRect = DesktopRect(options);
     m_host.nowSeconds = options.seed;
     m_host.scratchCandidates = {platform::ScratchCandidate{options.scratchFolder, false}};
     m_host.fallbackScratchFolder = options.scratchFolder;

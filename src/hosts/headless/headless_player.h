@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace showsaver::headless {
 
@@ -22,6 +23,10 @@ struct PlayerOptions {
     int width = 640;
     int height = 480;
     int bitsPerPixel = 32;
+    // More than one monitor: their rectangles on the desktop, the primary first, with the
+    // desktop's top left at (0, 0); the screen then covers them all and width and height are
+    // ignored outside the preview. Empty: the one monitor of width × height.
+    std::vector<Rect> monitors;
     // The generator's seed (the clock's reading when the window is created).
     std::uint32_t seed = 1;
     // The live preview (a 640 × 480 show scaled into the window, no splash, muted) instead of the

@@ -172,10 +172,22 @@ void HeadlessScreen::RemoveOverlay(const HeadlessClipWindow* clip) {
     std::erase(m_overlays, clip);
 }
 
-void HeadlessScreen::DrawOverlays() const {
+void HeadlessScreen::DrawOverlays() {
     for (const HeadlessClipWindow* clip : m_overlays) {
         clip->DrawOnScreen();
     }
+    for (const Rect& area : m_blankAreas) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                Put(x, y, 0, 0, 0);
+            }
+        }
+    }
+}
+
+void HeadlessScreen::AddBlankArea(const Rect& area) {
+    m_blankAreas.push_back(area);
+    DrawOverlays();
 }
 
 void HeadlessScreen::PutStretched(const HDIB& picture, const Rect& rect) {

@@ -73,6 +73,10 @@ public:
     // window in front of the saver window would stay in front. The windows are borrowed.
     void AddOverlay(const HeadlessClipWindow* clip);
     void RemoveOverlay(const HeadlessClipWindow* clip);
+    // Black windows over monitors the show leaves out: they stay in front of everything the
+    // stage presents until they are taken away.
+    void AddBlankArea(const Rect& area);
+    void ClearBlankAreas() { m_blankAreas.clear(); }
     // Stretches an 8-bit picture over a rectangle of the screen (nearest pixel, clipped), in the
     // picture's own colours.
     void PutStretched(const HDIB& picture, const Rect& rect);
@@ -83,7 +87,7 @@ private:
     // palette's before any was realised.
     [[nodiscard]] PaletteEntry IndexColor(std::uint16_t index) const;
 
-    void DrawOverlays() const;
+    void DrawOverlays();
 
     int m_width;
     int m_height;
@@ -91,6 +95,7 @@ private:
     Bytes m_pixels;
     Palette m_realized;
     std::vector<const HeadlessClipWindow*> m_overlays;
+    std::vector<Rect> m_blankAreas;
 };
 
 // The saver window and the desktop around it, without a display: fixed screen rectangle and
@@ -117,8 +122,14 @@ public:
     [[nodiscard]] bool StartTimer(std::uint32_t periodMs) override;
     void KillTimer() override;
     void HideCursor() override { calls.emplace_back("HideCursor"); }
-    void CreateBlankWindow(const Rect&) override { calls.emplace_back("CreateBlankWindow"); }
-    void DestroyBlankWindows() override { calls.emplace_back("DestroyBlankWindows"); }
+    void CreateBlankWindow(const Rect& monitor) override {
+        calls.emplace_back("CreateBlankWindow");
+        m_screen.AddBlankArea(monitor);
+    }
+    void DestroyBlankWindows() override {
+        calls.emplace_back("DestroyBlankWindows");
+        m_screen.ClearBlankAreas();
+    }
     void CreateSplash() override { calls.emplace_back("CreateSplash"); }
     void DestroySplash() override { calls.emplace_back("DestroySplash"); }
     void PaintStretched(const HDIB& picture, const Rect& source) override;

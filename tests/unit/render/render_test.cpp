@@ -3,6 +3,7 @@
 #include "core/package/package_header.h"
 #include "core/package/package_slot.h"
 #include "core/package/show_document.h"
+#include "core/saver/preferences.h"
 #include "core/saver/saver_session.h"
 #include "golden_frames.h"
 #include "hosts/headless/headless_player.h"
@@ -338,6 +339,46 @@ TEST(HeadlessPlayer, TheFixedPreviewShowsItsPictureStretchedToTheNearestPixels) 
         }
     }
     player.Destroy();
+}
+
+// On two monitors the show spans both, or with the user's multi-monitor switch off only the
+// primary one, the other left black.
+TEST(HeadlessPlayer, OnTwoMonitorsTheShowSpansBothOrOnlyThePrimary) {
+    testing::TempFolder folder;
+    const std::string packagePath = (folder.Path() / "discs.pkg").string();
+    ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, GradientAndTwoDiscsPackage()));
+    fs::create_directory(folder.Path() / "scratch");
+    for (const bool multiMonitor : {false, true}) {
+        SCOPED_TRACE(multiMonitor ? "multi-monitor on" : "multi-monitor off");
+        headless::PlayerOptions options =
+            testing::GoldenOptions(packagePath, folder.Slash() + "scratch/");
+        options.monitors = {Rect{0, 0, 320, 240}, Rect{320, 0, 480, 240}};
+        headless::HeadlessHost host;
+        ASSERT_TRUE(host.preferences.WriteString(platform::Hive::LocalMachine,
+                                                 SharedPreferencesKey(), "bMultiMonitorEnabled",
+                                                 multiMonitor ? "1" : "0"));
+        headless::HeadlessPlayer player(host, options);
+        ASSERT_TRUE(player.Create());
+        for (int tick = 0; tick < 10; ++tick) {
+            player.Tick();
+        }
+        ASSERT_EQ(player.Screen().Width(), 480);
+        // Non-black pixels on each monitor (the gradient has no black).
+        int primaryLit = 0;
+        int secondLit = 0;
+        const Bytes& pixels = player.Screen().Pixels();
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 480; ++x) {
+                const std::uint8_t* pixel = &pixels[static_cast<std::size_t>(y * 480 + x) * 4];
+                if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0) {
+                    ++(x < 320 ? primaryLit : secondLit);
+                }
+            }
+        }
+        EXPECT_EQ(primaryLit, 320 * 240);
+        EXPECT_EQ(secondLit, multiMonitor ? 160 * 240 : 0);
+        player.Destroy();
+    }
 }
 
 TEST(RenderCommand, ABrokenPackageExitsNonZeroWithThePlayersMessage) {
