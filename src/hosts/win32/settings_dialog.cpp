@@ -19,6 +19,7 @@
 #include "hosts/win32/saver_framework.h"
 #include "hosts/win32/saver_windows.h"
 #include "hosts/win32/static_link.h"
+#include "hosts/win32/win32_graphics.h"
 
 #include <cstdlib>
 #include <optional>
@@ -361,16 +362,11 @@ bool PaintDialogBackground(HWND dialog, HDC dc, const CDIB& picture) {
             FillGradientV(dc, step.rect, step.from, step.to);
             break;
         case BackgroundStep::Kind::Picture: {
-            // At most the area's size of the picture, from its top left corner.
-            const int saved = SaveDC(dc);
-            IntersectClipRect(dc, step.rect.left, step.rect.top, step.rect.right, step.rect.bottom);
+            // At most the area's size of the picture, from its top left corner, with the
+            // picture's own palette when it has a colour table.
             const HPALETTE palette = CreateLogicalPalette(picture.GetPalette());
-            if (palette != nullptr) {
-                SelectPalette(dc, palette, FALSE);
-                RealizePalette(dc);
-            }
-            DrawPackedDib(dc, step.rect.left, step.rect.top, picture.GetDib());
-            RestoreDC(dc, saved);
+            DrawDibRect(dc, step.rect, picture.GetDib(),
+                        Rect{0, 0, step.rect.Width(), step.rect.Height()}, palette);
             if (palette != nullptr) {
                 DeleteObject(palette);
             }
