@@ -75,8 +75,10 @@ public:
     // Plays the module named in the block on the calling thread; returns when the module ends
     // or a stop is requested.
     virtual int DoMMPlay(_MODARGS* args) = 0;
-    // Where the library keeps the output device it plays on (null while it has none).
-    [[nodiscard]] virtual std::atomic<IWaveOutput*>* MMPGetModHWavOut() = 0;
+    // The wave device the library plays on, as the player pauses, restarts and resets it. The
+    // object stays valid as long as the library; it acts on whatever device the library has
+    // open at the time of each call.
+    [[nodiscard]] virtual IWaveControl* MMPGetModHWavOut() = 0;
     // A new unowned playback mutex named "qvmod"; null when none can be made.
     [[nodiscard]] virtual std::unique_ptr<IPlaybackMutex> CreatePlaybackMutex() = 0;
 };

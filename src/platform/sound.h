@@ -6,8 +6,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 
 namespace showsaver::platform {
+
+// Scheduling priorities of the module-music playback thread: above normal while it plays,
+// highest while it is being stopped (so that it sees the stop request at once).
+enum class ThreadPriority { AboveNormal = 1, Highest = 2 };
 
 // What the hidden music window reports, always on the user-interface thread.
 class IMusicEvents {
@@ -69,6 +74,13 @@ public:
     // True when the default wave device takes 44.1 kHz 16-bit stereo PCM and can be opened
     // (it is closed again at once).
     [[nodiscard]] virtual bool ProbeWaveOutput() = 0;
+    // Sets the scheduling priority of a thread of this process (the module-music playback
+    // thread). A host whose threads can't be raised without privileges leaves them as they are.
+    virtual void SetThreadPriority(std::thread::native_handle_type thread,
+                                   ThreadPriority priority) {
+        (void)thread;
+        (void)priority;
+    }
 };
 
 } // namespace showsaver::platform

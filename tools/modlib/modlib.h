@@ -3,30 +3,23 @@
 #include "platform/music_library.h"
 #include "platform/wave_output.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
-// The module-music library: plays MOD, S3M and XM files through libxmp to a wave output device.
-// Its four entry points stay in the global namespace with these exact names and signatures,
-// because a build as a separate library exports them under their decorated names.
+// The module-music library linked into a player: plays MOD, S3M, XM and IT files through
+// libopenmpt to the host's wave output. The four entry points keep the names the Windows library
+// exports (qvmmp.cpp), so the two builds read alike.
 
 // Non-zero while DoMMPlay is playing a module.
 int IsInMMPlay();
 // The tempo of the module playing (or last played), in beats per minute.
 unsigned char GetMmpBpm();
-// Plays the module named in the block on the calling thread, one mixing frame per buffer, until
-// the module ends or the stop request is seen. Keeps the position, the length and the finished
-// flag current through the block's pointers, honours seek requests, sets the loop-left flag
-// when it leaves its loop and publishes a record of the module. Returns 0 when the module could
-// not be played (the finished and loop-left flags are then set at once), else 1.
+// Plays the module named in the block on the calling thread (see modlib::PlayModule). The block's
+// mutex is the std::mutex that CreatePlaybackMutex hands out.
 int DoMMPlay(_MODARGS* args);
-// Where the library keeps the device it plays on. A player that loads the library as a DLL
-// (qvmmp.dll, built by the same compiler) stores its own device here before the first playback,
-// and the library writes to it through its virtual calls; the block's mutex is then a system
-// mutex handle rather than a std::mutex (SHOWSAVER_MODLIB_SYSTEM_MUTEX).
-std::atomic<showsaver::platform::IWaveOutput*>* MMPGetModHWavOut();
+// The device the library plays on (the one given to SetWaveOutput), as the player steers it.
+showsaver::platform::IWaveControl* MMPGetModHWavOut();
 
 namespace showsaver::modlib {
 

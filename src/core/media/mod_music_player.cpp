@@ -32,8 +32,10 @@ CModMusicPlayer::~CModMusicPlayer() {
     }
 }
 
-platform::IWaveOutput* CModMusicPlayer::WaveOut() const {
-    return m_pWaveOut != nullptr ? m_pWaveOut->load(std::memory_order_acquire) : nullptr;
+void CModMusicPlayer::SetPlaybackPriority(platform::ThreadPriority priority) {
+    if (platform::ISound* sound = platform::Host().sound; sound != nullptr && m_thread.joinable()) {
+        sound->SetThreadPriority(m_thread.native_handle(), priority);
+    }
 }
 
 bool CModMusicPlayer::Open(const std::string& path) {
@@ -56,12 +58,17 @@ bool CModMusicPlayer::Play() {
         // The paused device holds the playback loop at its next buffer; restarting the device
         // lets it go on. (The thread itself is never suspended: a portable thread has no such
         // operation, and the held device achieves the same.)
-        if (platform::IWaveOutput* out = WaveOut()) {
+        if (platform::IWaveControl* out = WaveOut()) {
             out->Restart();
         }
     } else {
         if (library->IsInMMPlay() != 0) {
             return false;
+        }
+        // A module that ended by itself left its thread finished but not yet joined (the player
+        // stays in the playing state); it is ended properly before a new one is made.
+        if (m_thread.joinable()) {
+            EndThread();
         }
         platform::ISound* sound = platform::Host().sound;
         if (sound == nullptr || !sound->ProbeWaveOutput()) {
@@ -110,6 +117,7 @@ bool CModMusicPlayer::Play() {
             (void)library->DoMMPlay(&keep->m_args);
             done.set_value();
         });
+        SetPlaybackPriority(m_threadPriority);
     }
     m_paused = 0;
     m_stopped = 0;
@@ -122,7 +130,7 @@ void CModMusicPlayer::Pause() {
         return;
     }
     // Pausing the device holds the playback thread at its next buffer (see Play).
-    if (platform::IWaveOutput* out = WaveOut()) {
+    if (platform::IWaveControl* out = WaveOut()) {
         out->Pause();
     }
     m_playing = 0;
@@ -149,7 +157,9 @@ void CModMusicPlayer::EndThread() {
     SharedBlock& shared = *m_pShared;
     _MODARGS& args = shared.m_args;
     if (m_thread.joinable()) {
-        platform::IWaveOutput* out = WaveOut();
+        // The stopping thread waits for the playback thread, which must get the processor.
+        SetPlaybackPriority(platform::ThreadPriority::Highest);
+        platform::IWaveControl* out = WaveOut();
         if (m_paused != 0) {
             // A paused thread waits on the device and would never see the stop request.
             m_paused = 0;
@@ -191,6 +201,12 @@ void CModMusicPlayer::EndThread() {
 
 bool CModMusicPlayer::IsFinished() {
     const int length = m_pShared->m_lengthMs.load(std::memory_order_acquire);
+    // The library reports a module's length as soon as it has loaded it, so music without a
+    // length was never played: a module that can't be loaded stays silent. It is not
+    // "finished", or looping would load and fail again on every poll for the rest of the show.
+    if (length == 0) {
+        return false;
+    }
     if (length != 0 && m_pShared->m_positionMs.load(std::memory_order_acquire) >= length) {
         return true;
     }

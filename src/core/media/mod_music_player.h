@@ -2,6 +2,7 @@
 
 #include "core/media/music_player.h"
 #include "platform/music_library.h"
+#include "platform/sound.h"
 
 #include <atomic>
 #include <future>
@@ -58,7 +59,9 @@ private:
     // Asks the playback thread to end and waits for it (up to kStopWaitMs).
     void EndThread();
     // The device the library plays on, or null.
-    [[nodiscard]] platform::IWaveOutput* WaveOut() const;
+    [[nodiscard]] platform::IWaveControl* WaveOut() const { return m_pWaveOut; }
+    // Sets the playback thread's scheduling priority through the host.
+    void SetPlaybackPriority(platform::ThreadPriority priority);
 
     std::string m_strTitle;
     std::string m_strInfo;
@@ -66,7 +69,8 @@ private:
     int m_playing = 0;
     int m_paused = 0;
     int m_stopped = 1;
-    std::atomic<platform::IWaveOutput*>* m_pWaveOut = nullptr;
+    platform::IWaveControl* m_pWaveOut = nullptr;
+    platform::ThreadPriority m_threadPriority = platform::ThreadPriority::AboveNormal;
     std::thread m_thread;
     // Ready once the thread's body has returned.
     std::future<void> m_threadDone;

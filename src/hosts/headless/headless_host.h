@@ -124,7 +124,7 @@ public:
     // "CreateMusicWindow", "StartMusicTimer 100", "KillMusicTimer", "DestroyMusicWindow",
     // "LoadMusicLibrary PATH", "ProbeWaveOutput", "CreateMusicEngine", "Engine Endless 0|1",
     // "Engine Open PATH", "Engine Start", "Engine Pause", "Engine Stop", "Engine Position S",
-    // "Engine Destroyed".
+    // "Engine Destroyed", "ThreadPriority AboveNormal|Highest".
     std::vector<std::string> musicCalls;
     // The music window's events as the host would deliver them; false without a window.
     bool FireMusicTimer();
@@ -179,6 +179,10 @@ public:
     [[nodiscard]] std::unique_ptr<platform::IMusicLibrary>
     LoadMusicLibrary(const std::string& path) override;
     [[nodiscard]] bool ProbeWaveOutput() override;
+    // Records "ThreadPriority AboveNormal" or "ThreadPriority Highest" in the music calls; the
+    // thread keeps its priority.
+    void SetThreadPriority(std::thread::native_handle_type thread,
+                           platform::ThreadPriority priority) override;
 
 private:
     platform::Services m_previous;

@@ -61,7 +61,7 @@ public:
         m_output.PlaybackEnded();
         return result;
     }
-    [[nodiscard]] std::atomic<platform::IWaveOutput*>* MMPGetModHWavOut() override {
+    [[nodiscard]] platform::IWaveControl* MMPGetModHWavOut() override {
         return m_library->MMPGetModHWavOut();
     }
     [[nodiscard]] std::unique_ptr<platform::IPlaybackMutex> CreatePlaybackMutex() override {
@@ -154,6 +154,13 @@ std::unique_ptr<platform::IMusicLibrary> HeadlessHost::LoadMusicLibrary(const st
 bool HeadlessHost::ProbeWaveOutput() {
     musicCalls.emplace_back("ProbeWaveOutput");
     return waveDeviceAvailable;
+}
+
+void HeadlessHost::SetThreadPriority(std::thread::native_handle_type /*thread*/,
+                                     platform::ThreadPriority priority) {
+    musicCalls.emplace_back(priority == platform::ThreadPriority::Highest
+                                ? "ThreadPriority Highest"
+                                : "ThreadPriority AboveNormal");
 }
 
 void HeadlessHost::ForgetMusic() {

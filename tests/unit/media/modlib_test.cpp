@@ -34,6 +34,89 @@ struct Playback {
     }
 };
 
+// A one-channel Impulse Tracker module of `rows` rows at speed 6 and 125 beats per minute: a
+// looping square wave started on the first row. Laid out by hand: the 192-byte header, the
+// order list, the sample and pattern offsets, one 80-byte sample header, the sample, and one
+// packed pattern.
+[[nodiscard]] Bytes ImpulseTrackerSong(const std::string& title, int rows) {
+    constexpr std::uint32_t kHeaderSize = 192;
+    constexpr std::uint32_t kOrders = 2; // pattern 0, then the end marker 255
+    constexpr std::uint32_t kSampleHeaderAt = kHeaderSize + kOrders + 4 + 4;
+    constexpr std::uint32_t kSampleLength = 32;
+    constexpr std::uint32_t kSampleDataAt = kSampleHeaderAt + 80;
+    constexpr std::uint32_t kPatternAt = kSampleDataAt + kSampleLength;
+
+    Bytes b{'I', 'M', 'P', 'M'};
+    Bytes name(26, 0);
+    std::copy_n(title.begin(), std::min<std::size_t>(title.size(), 25), name.begin());
+    AppendBytes(b, name);
+    AppendLE16(b, 0x1004);                          // row highlight
+    AppendLE16(b, kOrders);                         // order count
+    AppendLE16(b, 0);                               // instruments: none, samples play directly
+    AppendLE16(b, 1);                               // samples
+    AppendLE16(b, 1);                               // patterns
+    AppendLE16(b, 0x0214);                          // made with version 2.14
+    AppendLE16(b, 0x0214);                          // compatible with 2.14
+    AppendLE16(b, 0x0001);                          // flags: stereo
+    AppendLE16(b, 0);                               // special
+    AppendBytes(b, Bytes{128, 48, 6, 125, 128, 0}); // volumes, speed 6, tempo 125, separation
+    AppendLE16(b, 0);                               // no message
+    AppendLE32(b, 0);
+    AppendLE32(b, 0);
+    Bytes pan(64, 32 + 128); // every channel off but the first, which is centred
+    pan[0] = 32;
+    AppendBytes(b, pan);
+    AppendBytes(b, Bytes(64, 64)); // channel volumes
+    AppendBytes(b, Bytes{0, 255});
+    AppendLE32(b, kSampleHeaderAt);
+    AppendLE32(b, kPatternAt);
+
+    AppendBytes(b, Bytes{'I', 'M', 'P', 'S'});
+    AppendBytes(b, Bytes(13, 0));               // DOS file name and its terminator
+    AppendBytes(b, Bytes{64, 0x01 | 0x10, 64}); // global volume; data present, looped; volume
+    AppendBytes(b, Bytes(26, 0));               // sample name
+    AppendBytes(b, Bytes{0x01, 0});             // signed samples; no default pan
+    AppendLE32(b, kSampleLength);
+    AppendLE32(b, 0);             // loop from the start
+    AppendLE32(b, kSampleLength); // to the end
+    AppendLE32(b, 8363);          // middle C's rate
+    AppendLE32(b, 0);
+    AppendLE32(b, 0);
+    AppendLE32(b, kSampleDataAt);
+    AppendBytes(b, Bytes(4, 0)); // no vibrato
+    for (std::uint32_t i = 0; i < kSampleLength; ++i) {
+        b.push_back(i < kSampleLength / 2 ? 100 : static_cast<std::uint8_t>(-100));
+    }
+
+    // Row 0: channel 1 (0x80: a mask byte follows) with note C-5 (60) and sample 1 (mask bits 1
+    // and 2); every row ends with a 0.
+    const Bytes firstRow{0x81, 0x03, 60, 1, 0};
+    AppendLE16(b, static_cast<std::uint16_t>(firstRow.size() + (rows - 1)));
+    AppendLE16(b, static_cast<std::uint16_t>(rows));
+    AppendLE32(b, 0);
+    AppendBytes(b, firstRow);
+    AppendBytes(b, Bytes(static_cast<std::size_t>(rows - 1), 0));
+    return b;
+}
+
+void Patch16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Patch32(std::uint8_t* p, std::uint32_t v) {
+    Patch16(p, static_cast<std::uint16_t>(v));
+    Patch16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+// The XM writer's first instrument: after the header and the unpacked patterns.
+[[nodiscard]] std::size_t FirstXmInstrument(const Bytes& xm) {
+    std::size_t at = 60 + LoadLE32(xm.data() + 60);
+    for (int pattern = 0; pattern < LoadLE16(xm.data() + 70); ++pattern) {
+        at += LoadLE32(xm.data() + at) + LoadLE16(xm.data() + at + 7);
+    }
+    return at;
+}
+
 [[nodiscard]] int Loudest(const std::vector<std::int16_t>& samples) {
     int loudest = 0;
     for (std::int16_t sample : samples) {
@@ -61,20 +144,22 @@ TEST_F(ModlibTest, EachFormatPlaysToItsEndWithTheExpectedLengthAndSound) {
         const char* file;
         Bytes (*writer)(const ModuleSong&);
         int rows;
-        // Part of the type name libxmp gives the format.
+        // Part of the type name the library gives the format.
         const char* typeMark;
     };
     const Case cases[] = {
         // ProTracker patterns always have 64 rows.
-        {"MOD", "song.mod", authoring::WriteModModule, 64, "Protracker"},
-        {"S3M", "song.s3m", authoring::WriteS3mModule, 64, "Scream Tracker"},
-        // FastTracker patterns choose their row count.
-        {"XM", "song.xm", authoring::WriteXmModule, 32, "XM 1.04"},
+        {"MOD", "song.mod", authoring::WriteModModule, 64, "ProTracker"},
+        {"S3M", "song.s3m", authoring::WriteS3mModule, 64, "Scream Tracker 3"},
+        // FastTracker and Impulse Tracker patterns choose their row count.
+        {"XM", "song.xm", authoring::WriteXmModule, 32, "FastTracker 2"},
+        {"IT", "song.it", nullptr, 16, "Impulse Tracker"},
     };
     for (const Case& c : cases) {
         m_output.Clear();
-        const std::string path =
-            Write(c.file, c.writer(testing::TwoVoiceSong("modlib test", c.rows)));
+        const std::string path = Write(
+            c.file, c.writer != nullptr ? c.writer(testing::TwoVoiceSong("modlib test", c.rows))
+                                        : ImpulseTrackerSong("modlib test", c.rows));
         Playback playback(path);
         EXPECT_EQ(DoMMPlay(&playback.args), 1) << c.what;
 
@@ -163,15 +248,58 @@ TEST_F(ModlibTest, SecondPlaybackWhilePlayingIsRefused) {
     EXPECT_EQ(intruder.args.loopLeft.load(), 0);
 }
 
-TEST_F(ModlibTest, FileThatIsNoModuleEndsAtOnce) {
+TEST_F(ModlibTest, FileThatIsNoModuleEndsAtOnceWithoutEnding) {
     const std::string path = Write("noise.mod", Bytes(100, 0x55));
     Playback playback(path);
     EXPECT_EQ(DoMMPlay(&playback.args), 0);
-    EXPECT_EQ(playback.finished.load(), 1);
+    // Nothing was played, so nothing has ended: the player keeps such music silent.
+    EXPECT_EQ(playback.finished.load(), 0);
+    EXPECT_EQ(playback.lengthMs.load(), 0);
     EXPECT_EQ(playback.args.loopLeft.load(), 1);
     EXPECT_EQ(playback.args.moduleInfo.load(), nullptr);
     EXPECT_EQ(m_output.BufferCount(), 0u);
     EXPECT_EQ(IsInMMPlay(), 0);
+}
+
+TEST_F(ModlibTest, HostileModulesEndCleanly) {
+    // Sample 1's loop of a ProTracker module starts and runs far past the sample's end (the
+    // header's loop words sit at bytes 46 and 48).
+    Bytes wildLoop = authoring::WriteModModule(testing::TwoVoiceSong("wild loop", 64));
+    Patch16(wildLoop.data() + 46, 0xFFFF);
+    Patch16(wildLoop.data() + 48, 0xFFFF);
+    // The first FastTracker instrument claims sixteen samples with enormous headers and a
+    // sample far longer than the file.
+    Bytes wildInstrument = authoring::WriteXmModule(testing::TwoVoiceSong("wild instrument", 32));
+    const std::size_t instrument = FirstXmInstrument(wildInstrument);
+    Patch16(wildInstrument.data() + instrument + 27, 16);
+    Patch32(wildInstrument.data() + instrument + 29, 0x7FFFFFFF);
+    Patch32(wildInstrument.data() + instrument + LoadLE32(wildInstrument.data() + instrument),
+            0x7FFFFFF0);
+    const Bytes it = ImpulseTrackerSong("cut", 16);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"MOD with a loop outside its sample", wildLoop},
+        {"XM with an impossible instrument", wildInstrument},
+        {"IT cut inside its sample header", Bytes(it.begin(), it.begin() + 230)},
+        {"IT cut inside its pattern", Bytes(it.begin(), it.end() - 8)},
+    };
+    for (const Case& c : cases) {
+        m_output.Clear();
+        Playback playback(Write("hostile", c.bytes));
+        // Three seconds at most: whatever the library makes of it, it ends and leaves its loop.
+        m_output.onBuffer = [&](std::size_t number) {
+            if (number == 150) {
+                playback.args.stopRequest.store(1);
+            }
+        };
+        (void)DoMMPlay(&playback.args);
+        EXPECT_EQ(playback.args.loopLeft.load(), 1) << c.what;
+        EXPECT_LE(m_output.BufferCount(), 150u) << c.what;
+        EXPECT_EQ(IsInMMPlay(), 0) << c.what;
+    }
 }
 
 } // namespace

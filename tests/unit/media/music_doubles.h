@@ -52,9 +52,7 @@ public:
         m_log->changed.notify_all();
         return 1;
     }
-    [[nodiscard]] std::atomic<platform::IWaveOutput*>* MMPGetModHWavOut() override {
-        return &m_device;
-    }
+    [[nodiscard]] platform::IWaveControl* MMPGetModHWavOut() override { return nullptr; }
     // The linked library's mutex, which is what DoMMPlay above locks.
     [[nodiscard]] std::unique_ptr<platform::IPlaybackMutex> CreatePlaybackMutex() override {
         return modlib::CreateLinkedMusicLibrary()->CreatePlaybackMutex();
@@ -62,7 +60,6 @@ public:
 
 private:
     std::shared_ptr<ScriptedLibraryLog> m_log;
-    std::atomic<platform::IWaveOutput*> m_device{nullptr};
 };
 
 } // namespace showsaver::testing
