@@ -6,19 +6,14 @@
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/windows_api.h"
 
-#include <atomic>
 #include <cstring>
 #include <mmsystem.h>
+#include <pthread.h>
 
 namespace showsaver::win32 {
 
 namespace {
 
-using platform::IWaveOutput;
-
-// The queued buffers: enough to ride over a late wake-up of the playback thread, few enough
-// that a pause or a stop is heard at once.
-constexpr int kWaveBufferCount = 4;
 constexpr UINT_PTR kMusicTimerId = 1;
 constexpr char kMusicWindowClass[] = "ShowsaverMusicWindow";
 
@@ -32,10 +27,6 @@ constexpr char kMusicWindowClass[] = "ShowsaverMusicWindow";
         static_cast<WORD>(platform::kWaveChannels * platform::kWaveBitsPerSample / 8);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     return format;
-}
-
-[[nodiscard]] HWAVEOUT Device(void* device) {
-    return static_cast<HWAVEOUT>(device);
 }
 
 LRESULT CALLBACK MusicWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -85,39 +76,61 @@ constexpr char kGetModHWavOutName[] = "?MMPGetModHWavOut@@YAPAPAUHWAVEOUT__@@XZ"
 using IsInMMPlayProc = int (*)();
 using GetMmpBpmProc = unsigned char (*)();
 using DoMMPlayProc = int (*)(_MODARGS*);
-using GetModHWavOutProc = std::atomic<IWaveOutput*>* (*)();
+using GetModHWavOutProc = HWAVEOUT* (*)();
 
 template <class Proc>
 [[nodiscard]] Proc Find(HMODULE library, const char* name) {
     return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-// The library loaded from its file. Our library and this player are built by the same compiler,
-// so the library plays on the wave output this player stores through MMPGetModHWavOut before the
-// first playback (a virtual call across the two modules), and takes the block's mutex as the
-// system mutex handle made here.
+// The library's wave device as the player steers it: the handle the library keeps at the address
+// MMPGetModHWavOut gave, read afresh for each call because the library opens and closes its
+// device with each playback.
+class LibraryWaveControl final : public platform::IWaveControl {
+public:
+    explicit LibraryWaveControl(HWAVEOUT* slot) : m_slot(slot) {}
+
+    void Pause() override {
+        if (const HWAVEOUT device = Device()) {
+            waveOutPause(device);
+        }
+    }
+    void Restart() override {
+        if (const HWAVEOUT device = Device()) {
+            waveOutRestart(device);
+        }
+    }
+    void Reset() override {
+        if (const HWAVEOUT device = Device()) {
+            waveOutReset(device);
+        }
+    }
+
+private:
+    [[nodiscard]] HWAVEOUT Device() const {
+        return m_slot != nullptr ? static_cast<HWAVEOUT>(InterlockedCompareExchangePointer(
+                                       reinterpret_cast<PVOID volatile*>(m_slot), nullptr, nullptr))
+                                 : nullptr;
+    }
+
+    HWAVEOUT* m_slot;
+};
+
+// The library loaded from its file, on its documented contract: it plays on a waveOut device of
+// its own, whose handle it keeps where MMPGetModHWavOut points, and it takes the block's mutex as
+// the handle of the system mutex made here.
 class Win32MusicLibrary final : public platform::IMusicLibrary {
 public:
     Win32MusicLibrary(HMODULE module, IsInMMPlayProc isInPlay, GetMmpBpmProc getBpm,
                       DoMMPlayProc doPlay, GetModHWavOutProc getWaveOut)
         : m_module(module), m_isInPlay(isInPlay), m_getBpm(getBpm), m_doPlay(doPlay),
-          m_getWaveOut(getWaveOut) {
-        if (std::atomic<IWaveOutput*>* slot = m_getWaveOut()) {
-            slot->store(m_output.get(), std::memory_order_release);
-        }
-    }
+          m_waveControl(getWaveOut()) {}
     ~Win32MusicLibrary() override {
-        if (m_isInPlay() != 0) {
-            // A playback thread given up on still runs inside the library and on the output, so
-            // both are left in place until the process ends.
-            (void)m_output.release();
-            return;
+        // A playback thread given up on still runs inside the library, so the library stays
+        // loaded until the process ends.
+        if (m_isInPlay() == 0) {
+            FreeLibrary(m_module);
         }
-        if (std::atomic<IWaveOutput*>* slot = m_getWaveOut()) {
-            slot->store(nullptr, std::memory_order_release);
-        }
-        m_output->Close();
-        FreeLibrary(m_module);
     }
     Win32MusicLibrary(const Win32MusicLibrary&) = delete;
     Win32MusicLibrary& operator=(const Win32MusicLibrary&) = delete;
@@ -127,13 +140,10 @@ public:
     int DoMMPlay(_MODARGS* args) override {
         TestTrace("music started");
         const int result = m_doPlay(args);
-        // The device is held only while a module plays, so the next playback's probe finds it
-        // free.
-        m_output->Close();
         TestTrace("music stopped");
         return result;
     }
-    [[nodiscard]] std::atomic<IWaveOutput*>* MMPGetModHWavOut() override { return m_getWaveOut(); }
+    [[nodiscard]] platform::IWaveControl* MMPGetModHWavOut() override { return &m_waveControl; }
     [[nodiscard]] std::unique_ptr<platform::IPlaybackMutex> CreatePlaybackMutex() override {
         const HANDLE mutex = CreateMutexA(nullptr, FALSE, "qvmod");
         if (mutex == nullptr) {
@@ -147,163 +157,10 @@ private:
     IsInMMPlayProc m_isInPlay;
     GetMmpBpmProc m_getBpm;
     DoMMPlayProc m_doPlay;
-    GetModHWavOutProc m_getWaveOut;
-    std::unique_ptr<Win32WaveOutput> m_output = std::make_unique<Win32WaveOutput>();
+    LibraryWaveControl m_waveControl;
 };
 
 } // namespace
-
-// One queued buffer with the header the device holds while it plays it.
-struct Win32WaveOutput::Buffer {
-    WAVEHDR header{};
-    std::vector<std::int16_t> samples;
-    bool prepared = false;
-};
-
-Win32WaveOutput::Win32WaveOutput() {
-    for (int i = 0; i < kWaveBufferCount; ++i) {
-        m_buffers.push_back(std::make_unique<Buffer>());
-    }
-}
-
-Win32WaveOutput::~Win32WaveOutput() {
-    Close();
-    if (m_doneEvent != nullptr) {
-        CloseHandle(m_doneEvent);
-    }
-}
-
-bool Win32WaveOutput::OpenLocked() {
-    if (m_device != nullptr) {
-        return true;
-    }
-    if (m_doneEvent == nullptr) {
-        m_doneEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        if (m_doneEvent == nullptr) {
-            return false;
-        }
-    }
-    const WAVEFORMATEX format = MusicWaveFormat();
-    HWAVEOUT device = nullptr;
-    if (waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(m_doneEvent), 0,
-                    CALLBACK_EVENT) != MMSYSERR_NOERROR) {
-        return false;
-    }
-    m_device = device;
-    if (m_paused) {
-        waveOutPause(device);
-    }
-    TestTrace("wave output open");
-    return true;
-}
-
-void Win32WaveOutput::CloseLocked() {
-    if (m_device == nullptr) {
-        return;
-    }
-    waveOutReset(Device(m_device));
-    for (const std::unique_ptr<Buffer>& buffer : m_buffers) {
-        if (buffer->prepared) {
-            waveOutUnprepareHeader(Device(m_device), &buffer->header, sizeof(WAVEHDR));
-            buffer->prepared = false;
-        }
-    }
-    waveOutClose(Device(m_device));
-    m_device = nullptr;
-}
-
-bool Win32WaveOutput::Write(std::span<const std::int16_t> samples) {
-    std::unique_lock lock(m_lock);
-    const std::uint64_t resetCount = m_resetCount;
-    if (!OpenLocked()) {
-        // Without a device the music is silent, but it keeps its pace, so that its position and
-        // its end come at their proper times.
-        lock.unlock();
-        Sleep(static_cast<DWORD>(samples.size() * 1000 /
-                                 (platform::kWaveSamplesPerSecond * platform::kWaveChannels)));
-        return false;
-    }
-    for (;;) {
-        if (m_resetCount != resetCount) {
-            return false;
-        }
-        if (!m_paused) {
-            for (const std::unique_ptr<Buffer>& buffer : m_buffers) {
-                if (buffer->prepared && (buffer->header.dwFlags & WHDR_DONE) == 0) {
-                    continue;
-                }
-                if (buffer->prepared) {
-                    waveOutUnprepareHeader(Device(m_device), &buffer->header, sizeof(WAVEHDR));
-                    buffer->prepared = false;
-                }
-                buffer->samples.assign(samples.begin(), samples.end());
-                buffer->header = WAVEHDR{};
-                buffer->header.lpData = reinterpret_cast<LPSTR>(buffer->samples.data());
-                buffer->header.dwBufferLength =
-                    static_cast<DWORD>(buffer->samples.size() * sizeof(std::int16_t));
-                if (waveOutPrepareHeader(Device(m_device), &buffer->header, sizeof(WAVEHDR)) !=
-                    MMSYSERR_NOERROR) {
-                    return false;
-                }
-                buffer->prepared = true;
-                return waveOutWrite(Device(m_device), &buffer->header, sizeof(WAVEHDR)) ==
-                       MMSYSERR_NOERROR;
-            }
-        }
-        // Every buffer is queued (or the device is paused): wait for the device to finish one,
-        // or for Restart or Reset to wake us. The time limit guards against a lost wake-up.
-        const HANDLE doneEvent = m_doneEvent;
-        lock.unlock();
-        WaitForSingleObject(doneEvent, 50);
-        lock.lock();
-        if (m_device == nullptr) {
-            return false;
-        }
-    }
-}
-
-void Win32WaveOutput::Pause() {
-    const std::lock_guard lock(m_lock);
-    m_paused = true;
-    if (m_device != nullptr) {
-        waveOutPause(Device(m_device));
-    }
-}
-
-void Win32WaveOutput::Restart() {
-    const std::lock_guard lock(m_lock);
-    m_paused = false;
-    if (m_device != nullptr) {
-        waveOutRestart(Device(m_device));
-    }
-    if (m_doneEvent != nullptr) {
-        SetEvent(m_doneEvent);
-    }
-}
-
-void Win32WaveOutput::Reset() {
-    const std::lock_guard lock(m_lock);
-    ++m_resetCount;
-    if (m_device != nullptr) {
-        waveOutReset(Device(m_device));
-        // A reset device plays again at once; a paused one is held again.
-        if (m_paused) {
-            waveOutPause(Device(m_device));
-        }
-    }
-    if (m_doneEvent != nullptr) {
-        SetEvent(m_doneEvent);
-    }
-}
-
-void Win32WaveOutput::Close() {
-    const std::lock_guard lock(m_lock);
-    ++m_resetCount;
-    CloseLocked();
-    if (m_doneEvent != nullptr) {
-        SetEvent(m_doneEvent);
-    }
-}
 
 Win32Sound::~Win32Sound() {
     if (!m_playing.empty()) {
@@ -407,6 +264,14 @@ std::unique_ptr<platform::IMusicLibrary> Win32Sound::LoadMusicLibrary(const std:
         return nullptr;
     }
     return std::make_unique<Win32MusicLibrary>(module, isInPlay, getBpm, doPlay, getWaveOut);
+}
+
+void Win32Sound::SetThreadPriority(std::thread::native_handle_type thread,
+                                   platform::ThreadPriority priority) {
+    const int value = priority == platform::ThreadPriority::Highest ? THREAD_PRIORITY_HIGHEST
+                                                                    : THREAD_PRIORITY_ABOVE_NORMAL;
+    // The core's threads are the compiler's POSIX threads; the system's handle sits behind them.
+    ::SetThreadPriority(reinterpret_cast<HANDLE>(pthread_gethandle(thread)), value);
 }
 
 bool Win32Sound::ProbeWaveOutput() {
