@@ -59,14 +59,19 @@ Bytes Filler(std::size_t size, std::uint32_t seed) {
     return out;
 }
 
+// The 14-byte file header: "BM", the file's size, a reserved word and where the rows start.
+Bytes BmpFileHeader(std::uint32_t rowsOffset, std::size_t rowBytes) {
+    Bytes out{'B', 'M'};
+    AppendLE32(out, rowsOffset + static_cast<std::uint32_t>(rowBytes));
+    AppendLE32(out, 0);
+    AppendLE32(out, rowsOffset);
+    return out;
+}
+
 // A BMP file with a palette of `colors` entries (depths 1 to 8) or none, rows as given.
 Bytes MakeBmp(int width, int height, int bitCount, std::uint32_t compression, ByteView rows,
               std::uint32_t colors) {
-    Bytes out{'B', 'M'};
-    const std::uint32_t offset = 14 + 40 + colors * 4;
-    AppendLE32(out, offset + static_cast<std::uint32_t>(rows.size()));
-    AppendLE32(out, 0);
-    AppendLE32(out, offset);
+    Bytes out = BmpFileHeader(14 + 40 + colors * 4, rows.size());
     AppendLE32(out, 40);
     AppendLE32(out, static_cast<std::uint32_t>(width));
     AppendLE32(out, static_cast<std::uint32_t>(height));
@@ -88,11 +93,7 @@ Bytes MakeBmp(int width, int height, int bitCount, std::uint32_t compression, By
 // An OS/2 BMP: the 12-byte core header and a table of three-byte entries.
 Bytes MakeCoreBmp(int width, int height, int bitCount, ByteView rows) {
     const std::uint32_t colors = bitCount <= 8 ? 1u << bitCount : 0;
-    Bytes out{'B', 'M'};
-    const std::uint32_t offset = 14 + 12 + colors * 3;
-    AppendLE32(out, offset + static_cast<std::uint32_t>(rows.size()));
-    AppendLE32(out, 0);
-    AppendLE32(out, offset);
+    Bytes out = BmpFileHeader(14 + 12 + colors * 3, rows.size());
     AppendLE32(out, 12);
     AppendLE16(out, static_cast<std::uint16_t>(width));
     AppendLE16(out, static_cast<std::uint16_t>(height));
