@@ -105,6 +105,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
             if (!setMode(PlayMode::Settings)) {
                 return fail("--settings opens the settings, not the show");
             }
+        } else if (lower == "--mute" || lower == "-mute") {
+            line.mute = true;
         } else if (lower == "--offset") {
             const auto offset = hasNext ? ParseOffset(arguments[++at]) : std::nullopt;
             if (!offset) {
@@ -155,6 +157,7 @@ std::string UsageText() {
            "  --settings, /c    the settings dialog\n"
            "\n"
            "Options:\n"
+           "  --mute            no sound for this run (the stored setting stays)\n"
            "  --offset N        where the package starts in the file (default: found as\n"
            "                    showsaver-render finds it)\n"
            "  --help            this text\n"

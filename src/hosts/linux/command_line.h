@@ -32,6 +32,8 @@ struct CommandLine {
     // The foreign X window in Preview and ForeignWindow modes.
     std::uint64_t windowId = 0;
     std::optional<std::uint64_t> offset;
+    // Silence for this run, whatever the stored setting says.
+    bool mute = false;
 };
 
 // The arguments after the program name, with $XSCREENSAVER_WINDOW's value (empty when unset):

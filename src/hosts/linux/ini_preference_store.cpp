@@ -189,10 +189,23 @@ bool IniPreferenceStore::Save(const Contents& contents) const {
     return true;
 }
 
+void IniPreferenceStore::Force(platform::Hive hive, std::string_view key, std::string_view name,
+                               std::string_view text) {
+    m_forced[Lower(SectionTitle(hive, key))].values[Lower(name)] =
+        Entry{std::string(name), Value{false, std::string(text), 0}};
+}
+
 std::optional<IniPreferenceStore::Value>
 IniPreferenceStore::Find(platform::Hive hive, std::string_view key, std::string_view name) const {
+    const std::string title = Lower(SectionTitle(hive, key));
+    if (const auto forced = m_forced.find(title); forced != m_forced.end()) {
+        if (const auto entry = forced->second.values.find(Lower(name));
+            entry != forced->second.values.end()) {
+            return entry->second.value;
+        }
+    }
     const Contents contents = Load();
-    const auto section = contents.find(Lower(SectionTitle(hive, key)));
+    const auto section = contents.find(title);
     if (section == contents.end()) {
         return std::nullopt;
     }

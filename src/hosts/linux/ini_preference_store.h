@@ -32,6 +32,11 @@ public:
 
     [[nodiscard]] const std::string& Path() const { return m_path; }
 
+    // Answers reads of one value with this text for the life of the store, without touching the
+    // file (a switch on the command line that outranks the stored setting for one run).
+    void Force(platform::Hive hive, std::string_view key, std::string_view name,
+               std::string_view text);
+
 private:
     struct Value {
         bool isDword = false;
@@ -57,6 +62,7 @@ private:
                              const Value& value);
 
     std::string m_path;
+    Contents m_forced;
 };
 
 } // namespace showsaver::linux_host

@@ -3,6 +3,7 @@
 #include "core/imaging/picture_file.h"
 #include "core/news/news_reader.h"
 #include "core/package/package_header.h"
+#include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
 #include "core/show/session_show_view.h"
@@ -83,6 +84,10 @@ struct ShowRuntime {
 int PlayShow(const CommandLine& line, std::uint64_t packageOffset, const TestSwitches& switches) {
     LinuxHost host(std::filesystem::absolute(line.package).string(), packageOffset);
     host.fixedSeconds = switches.seed;
+    if (line.mute) {
+        host.preferences.Force(platform::Hive::LocalMachine, SharedPreferencesKey(), "bMuteSound",
+                               "1");
+    }
     SdlShowWindow window;
     std::string error;
     if (!window.Open(PlanFor(line, host), error)) {

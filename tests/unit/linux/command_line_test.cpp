@@ -40,6 +40,7 @@ TEST(CommandLine, TheModesAndTheirWindows) {
         {{"show.scr", "-root"}, "0x400007", PlayMode::ForeignWindow, 0x400007, 640, 480, {}},
         {{"show.scr", "--fullscreen"}, "0x400007", PlayMode::FullScreen, 0, 640, 480, {}},
         {{"show.scr", "--help"}, "", PlayMode::Help, 0, 640, 480, {}},
+        {{"show.scr", "-root", "--mute"}, "0x9", PlayMode::ForeignWindow, 9, 640, 480, {}},
         {{"--help"}, "", PlayMode::Help, 0, 640, 480, {}},
     };
     for (const Accepted& c : cases) {
@@ -57,6 +58,7 @@ TEST(CommandLine, TheModesAndTheirWindows) {
         EXPECT_EQ(parsed.line->width, c.width) << text;
         EXPECT_EQ(parsed.line->height, c.height) << text;
         EXPECT_EQ(parsed.line->offset, c.offset) << text;
+        EXPECT_EQ(parsed.line->mute, text.find("-mute") != std::string::npos) << text;
         EXPECT_EQ(parsed.line->package, c.arguments[0] == "--window"     ? "show.scr"
                                         : c.arguments[0] == "-window-id" ? "show.scr"
                                                                          : c.arguments[0])

@@ -148,6 +148,17 @@ TEST_F(IniPreferenceStoreTest, NamesThatWouldBreakTheFileAreRefusedAndChangeNoth
     EXPECT_EQ(ReadText(path), before);
 }
 
+TEST_F(IniPreferenceStoreTest, AForcedValueOutranksTheFileAndIsNeverWritten) {
+    IniPreferenceStore store(path);
+    ASSERT_TRUE(store.WriteString(Hive::LocalMachine, "K\\prefs", "bMuteSound", "0"));
+    store.Force(Hive::LocalMachine, "k\\PREFS", "BMUTESOUND", "1");
+    EXPECT_EQ(store.ReadString(Hive::LocalMachine, "K\\prefs", "bMuteSound"), "1");
+    EXPECT_EQ(store.ReadString(Hive::CurrentUser, "K\\prefs", "bMuteSound"), std::nullopt);
+    ASSERT_TRUE(store.WriteString(Hive::LocalMachine, "K\\prefs", "Other", "x"));
+    EXPECT_EQ(IniPreferenceStore(path).ReadString(Hive::LocalMachine, "K\\prefs", "bMuteSound"),
+              "0");
+}
+
 TEST(IniPreferenceStorePath, FollowsXdgConfigHome) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string savedText = saved != nullptr ? saved : "";
