@@ -315,6 +315,11 @@ bool SilentMediaEngines::IsEnginePresent(platform::MediaEngine engine) {
     return presentEngines.contains(engine);
 }
 
+std::unique_ptr<CMediaWnd> SilentMediaEngines::CreateSystemMediaWindow(const std::string& path) {
+    requests.push_back("CreateSystemMediaWindow " + path);
+    return systemWindows ? systemWindows(path) : nullptr;
+}
+
 std::unique_ptr<platform::IClipWindow> SilentMediaEngines::CreateClipWindow() {
     requests.emplace_back("CreateClipWindow");
     auto clip = std::make_unique<HeadlessClipWindow>(m_screen);

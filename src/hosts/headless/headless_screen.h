@@ -150,7 +150,9 @@ private:
 
 // Media engines for the headless host: FLI/FLC clips get headless clip windows over the screen,
 // the outside engines are present as the caller sets but have no windows here, and every request
-// is recorded: "CreateMediaWindow PATH", "IsEnginePresent N", "SetBusyCursor", "RestoreCursor N".
+// is recorded: "CreateMediaWindow PATH", "IsEnginePresent N", "CreateSystemMediaWindow PATH",
+// "SetBusyCursor", "RestoreCursor N". The system's own framework renders nothing here unless the
+// caller gives it a way to make windows.
 class SilentMediaEngines final : public platform::IMediaEngines {
 public:
     // Clip windows are drawn over the screen when there is one.
@@ -159,12 +161,16 @@ public:
     std::vector<std::string> requests;
     // The engines the pretended machine has installed.
     std::set<platform::MediaEngine> presentEngines;
+    // Makes the windows of the system's own media framework; none when empty.
+    std::function<std::unique_ptr<CMediaWnd>(const std::string&)> systemWindows;
 
     [[nodiscard]] bool IsEnginePresent(platform::MediaEngine engine) override;
     [[nodiscard]] std::unique_ptr<platform::IClipWindow> CreateClipWindow() override;
     [[nodiscard]] std::unique_ptr<CMediaWnd> CreateEngineWindow(platform::MediaEngine) override {
         return nullptr;
     }
+    [[nodiscard]] std::unique_ptr<CMediaWnd>
+    CreateSystemMediaWindow(const std::string& path) override;
     [[nodiscard]] platform::CursorToken SetBusyCursor() override;
     void RestoreCursor(platform::CursorToken cursor) override;
 
