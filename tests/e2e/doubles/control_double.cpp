@@ -1,11 +1,12 @@
 // A protocol double of the media-player and Flash controls, for the end-to-end tests only: an
 // in-process control registered in the test prefix under both class ids. It records every call
 // the player makes, in order, to the file SHOWSAVER_DOUBLE_LOG names, plays a pretend clip of
-// SHOWSAVER_DOUBLE_DURATION_MS with a picture of SHOWSAVER_DOUBLE_SIZE (WxH), fires play-state
-// events and the input it receives, and fires a key (SHOWSAVER_DOUBLE_KEY_MS) or a right click
-// (SHOWSAVER_DOUBLE_CLICK_MS) that long after the first start. A Flash movie has
-// SHOWSAVER_DOUBLE_FRAMES frames of 100 ms. When the library goes it writes how many of its
-// objects are still alive and how many references to the player's objects it still holds.
+// SHOWSAVER_DOUBLE_DURATION_MS with a picture of SHOWSAVER_DOUBLE_SIZE (WxH), refuses a file that
+// begins with UNPLAYABLE, fires play-state events and the input it receives, and fires a key
+// (SHOWSAVER_DOUBLE_KEY_MS) or a right click (SHOWSAVER_DOUBLE_CLICK_MS) that long after the
+// first start. A Flash movie has SHOWSAVER_DOUBLE_FRAMES frames of 100 ms. When the library goes
+// it writes how many of its objects are still alive and how many references to the player's
+// objects it still holds.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,20 @@ std::string Describe(const VARIANT& value) {
         std::snprintf(text, sizeof text, "vt%d", value.vt);
         return text;
     }
+}
+
+// A file the double can't open: one that begins with UNPLAYABLE.
+bool Unplayable(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    char start[10] = {};
+    DWORD read = 0;
+    const bool ok = ReadFile(file, start, sizeof start, &read, nullptr) != FALSE;
+    CloseHandle(file);
+    return ok && read == sizeof start && std::memcmp(start, "UNPLAYABLE", sizeof start) == 0;
 }
 
 class Control;
@@ -604,8 +619,7 @@ HRESULT Control::PlayerInvoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT
         return S_OK;
     case 1065:
         result->vt = VT_BOOL;
-        result->boolVal =
-            m_file.find(L"unplayable") != std::wstring::npos ? VARIANT_TRUE : VARIANT_FALSE;
+        result->boolVal = Unplayable(m_file) ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     default:
         return DISP_E_MEMBERNOTFOUND;

@@ -35,6 +35,30 @@ LRESULT CALLBACK MusicEventsProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Asks for an interface by its id (the DirectShow control interfaces have no compiler-known
+// ids in these headers).
+template <class Interface>
+bool Query(IUnknown* from, const IID& id, ComPtr<Interface>& to) {
+    return SUCCEEDED(
+        from->QueryInterface(id, reinterpret_cast<void**>(to.ReleaseAndGetAddressOf())));
+}
+
+// Whether any pin of the filter is connected.
+[[nodiscard]] bool IsConnected(IBaseFilter* filter) {
+    ComPtr<IEnumPins> pins;
+    if (FAILED(filter->EnumPins(&pins)) || pins == nullptr) {
+        return false;
+    }
+    ComPtr<IPin> pin;
+    while (pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
+        ComPtr<IPin> peer;
+        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // --- the graph ----------------------------------------------------------------------------
@@ -45,19 +69,33 @@ bool DirectShowGraph::Render(const std::string& path) {
         m_graph.Reset();
         return false;
     }
+    // The plain video renderer draws with GDI into a window of its own, which the clip window
+    // then owns; in the graph before the file, it is the one the picture connects to, rather
+    // than a renderer that needs a 3D device first. A file without a picture leaves it out.
+    ComPtr<IBaseFilter> renderer;
+    if (SUCCEEDED(CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&renderer))) &&
+        FAILED(m_graph->AddFilter(renderer.Get(), L"Video Renderer"))) {
+        renderer.Reset();
+    }
     const std::wstring wide = WideFromAnsi(path);
+    const bool rendered = SUCCEEDED(m_graph->RenderFile(wide.c_str(), nullptr));
+    if (rendered && renderer != nullptr && !IsConnected(renderer.Get())) {
+        (void)m_graph->RemoveFilter(renderer.Get());
+    }
     // A partly rendered file (a stream without a decoder) still plays what it can.
-    if (FAILED(m_graph->RenderFile(wide.c_str(), nullptr)) || FAILED(m_graph.As(&m_control)) ||
-        FAILED(m_graph.As(&m_events)) || FAILED(m_graph.As(&m_position))) {
+    if (!rendered || !Query(m_graph.Get(), IID_IMediaControl, m_control) ||
+        !Query(m_graph.Get(), IID_IMediaEventEx, m_events) ||
+        !Query(m_graph.Get(), IID_IMediaPosition, m_position)) {
         m_control.Reset();
         m_events.Reset();
         m_position.Reset();
         m_graph.Reset();
         return false;
     }
-    (void)m_graph.As(&m_video);
-    (void)m_graph.As(&m_basicVideo);
-    (void)m_graph.As(&m_audio);
+    (void)Query(m_graph.Get(), IID_IVideoWindow, m_video);
+    (void)Query(m_graph.Get(), IID_IBasicVideo, m_basicVideo);
+    (void)Query(m_graph.Get(), IID_IBasicAudio, m_audio);
     return true;
 }
 
@@ -74,11 +112,6 @@ void DirectShowGraph::AttachVideo(HWND owner) {
     m_videoAttached =
         SUCCEEDED(m_video->put_Owner(reinterpret_cast<OAHWND>(owner))) &&
         SUCCEEDED(m_video->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
-    if (m_videoAttached) {
-        // The pointer and the keys over the picture reach the clip window, which hands them on
-        // to the show window.
-        (void)m_video->put_MessageDrain(reinterpret_cast<OAHWND>(owner));
-    }
 }
 
 void DirectShowGraph::PlaceVideo(const RECT& rect) {
@@ -97,7 +130,6 @@ void DirectShowGraph::ShowVideo(bool visible) {
 void DirectShowGraph::DetachVideo() {
     if (m_videoAttached) {
         (void)m_video->put_Visible(OAFALSE);
-        (void)m_video->put_MessageDrain(0);
         (void)m_video->put_Owner(0);
         m_videoAttached = false;
     }
