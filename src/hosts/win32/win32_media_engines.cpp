@@ -133,7 +133,11 @@ std::unique_ptr<CMediaWnd> Win32MediaEngines::CreateEngineWindow(platform::Media
 }
 
 std::unique_ptr<CMediaWnd> Win32MediaEngines::CreateSystemMediaWindow(const std::string& path) {
-    return CreateDirectShowClipWindow(path, m_showWindow, m_presenter);
+    // Building the graph loads the decoders, which may take a moment the first time.
+    BeginBusyCursor(*this);
+    std::unique_ptr<CMediaWnd> window = CreateDirectShowClipWindow(path, m_showWindow, m_presenter);
+    EndBusyCursor(*this);
+    return window;
 }
 
 bool IsEngineInstalled(platform::MediaEngine engine) {
