@@ -1,7 +1,7 @@
 #include "authoring/package_reader.h"
 
 #include "core/base/memory_file.h"
-#include "core/package/archive.h"
+#include "core/storage/archive.h"
 #include "core/package/package_header.h"
 
 #include <algorithm>
