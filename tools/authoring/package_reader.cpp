@@ -1,8 +1,8 @@
 #include "authoring/package_reader.h"
 
 #include "core/base/memory_file.h"
-#include "core/storage/archive.h"
 #include "core/package/package_header.h"
+#include "core/storage/archive.h"
 
 #include <algorithm>
 #include <cstdlib>
