@@ -4,6 +4,8 @@
 #include "hosts/headless/headless_clip.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <png.h>
 
 namespace showsaver::headless {
@@ -16,6 +18,43 @@ constexpr platform::DeviceContext kWindowContext{1};
 [[nodiscard]] std::uint8_t Expand5(unsigned value) {
     // Five bits widened to eight, repeating the top bits so that 31 becomes 255.
     return static_cast<std::uint8_t>((value << 3) | (value >> 2));
+}
+
+// The screen's pixels are handled as 32-bit words whose bytes are blue, green, red, 0 in memory.
+static_assert(std::endian::native == std::endian::little);
+
+// A 32-bit frame row: the frame's pixels are the screen's own format but for the fourth byte,
+// which the screen keeps at 0. One pass that the compiler turns into wide loads and stores.
+void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * i, 4);
+        pixel &= 0x00FFFFFFu;
+        std::memcpy(target + 4 * i, &pixel, 4);
+    }
+}
+
+// A 16-bit 5-5-5 frame row, each field widened to eight bits.
+void ConvertRow16(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned value = LoadLE16(source + 2 * i);
+        const std::uint32_t pixel = std::uint32_t{Expand5(value & 0x1F)} |
+                                    (std::uint32_t{Expand5((value >> 5) & 0x1F)} << 8) |
+                                    (std::uint32_t{Expand5((value >> 10) & 0x1F)} << 16);
+        std::memcpy(target + 4 * i, &pixel, 4);
+    }
+}
+
+// An 8-bit frame row through the transfer's colours; an index without an entry leaves its
+// screen pixel as it was.
+void ConvertRow8(std::uint8_t* target, const std::uint8_t* source, std::size_t count,
+                 const HeadlessScreen::ColorTable& colors) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = colors[source[i]];
+        if (pixel != HeadlessScreen::kNoColor) {
+            std::memcpy(target + 4 * i, &pixel, 4);
+        }
+    }
 }
 
 } // namespace
@@ -98,51 +137,85 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
         (bitCount != 8 && bitCount != 16 && bitCount != 32)) {
         return;
     }
-    const std::uint64_t stride = DibStride(frameWidth, bitCount);
     const Rect& destination = transfer.destination;
     presented.push_back(destination);
+
+    // The columns that come from inside the frame and land on the screen, worked out once; a
+    // row then needs only its own checks.
+    const std::int64_t left = destination.left;
+    const std::int64_t sourceX = transfer.sourceX;
+    const std::int64_t firstColumn = std::max<std::int64_t>({0, -sourceX, -left});
+    const std::int64_t endColumn =
+        std::min<std::int64_t>({destination.Width(), frameWidth - sourceX, m_width - left});
+    if (firstColumn >= endColumn) {
+        DrawOverlays();
+        return;
+    }
+    const std::uint64_t stride = DibStride(frameWidth, bitCount);
+    const std::uint64_t bytesPerPixel = bitCount / 8;
+    const ByteView bits = transfer.bits;
+    ColorTable colors{};
+    if (bitCount == 8) {
+        colors = IndexedColors(transfer);
+    }
     const int rows = destination.Height();
-    const int columns = destination.Width();
     for (int row = 0; row < rows; ++row) {
+        const std::int64_t y = std::int64_t{destination.top} + row;
         // The source is bottom-up: the destination's last row is the source's first.
-        const std::int64_t sourceRow = transfer.sourceRow + (rows - 1 - row);
-        if (sourceRow < 0 || sourceRow >= frameHeight) {
+        const std::int64_t sourceRow = std::int64_t{transfer.sourceRow} + (rows - 1 - row);
+        if (y < 0 || y >= m_height || sourceRow < 0 || sourceRow >= frameHeight) {
             continue;
         }
         const std::uint64_t rowStart = static_cast<std::uint64_t>(sourceRow) * stride;
-        for (int column = 0; column < columns; ++column) {
-            const std::int64_t sourceX = transfer.sourceX + column;
-            if (sourceX < 0 || sourceX >= frameWidth) {
-                continue;
-            }
-            const std::uint64_t at = rowStart + static_cast<std::uint64_t>(sourceX) * bitCount / 8;
-            if (at + bitCount / 8 > transfer.bits.size()) {
-                continue;
-            }
-            const std::uint8_t* pixel = transfer.bits.data() + at;
-            const int x = destination.left + column;
-            const int y = destination.top + row;
-            if (bitCount == 32) {
-                Put(x, y, pixel[2], pixel[1], pixel[0]);
-            } else if (bitCount == 16) {
-                const unsigned value = LoadLE16(pixel);
-                Put(x, y, Expand5((value >> 10) & 0x1F), Expand5((value >> 5) & 0x1F),
-                    Expand5(value & 0x1F));
-            } else if (transfer.colors == platform::DibColors::PaletteIndexes) {
-                const std::size_t entry = kInfoHeaderSize + std::size_t{pixel[0]} * 2;
-                if (entry + 2 <= info.size()) {
-                    const PaletteEntry color = IndexColor(LoadLE16(info.data() + entry));
-                    Put(x, y, color.red, color.green, color.blue);
-                }
-            } else {
-                const std::size_t entry = kInfoHeaderSize + std::size_t{pixel[0]} * 4;
-                if (entry + 4 <= info.size()) {
-                    Put(x, y, info[entry + 2], info[entry + 1], info[entry]);
-                }
-            }
+        if (rowStart >= bits.size()) {
+            continue;
+        }
+        // A short pixel block ends the row where its bytes end.
+        const auto pixelsInBlock =
+            static_cast<std::int64_t>((bits.size() - rowStart) / bytesPerPixel);
+        const std::int64_t end = std::min(endColumn, pixelsInBlock - sourceX);
+        if (end <= firstColumn) {
+            continue;
+        }
+        const std::uint8_t* source =
+            bits.data() + rowStart +
+            static_cast<std::uint64_t>(sourceX + firstColumn) * bytesPerPixel;
+        std::uint8_t* target =
+            &m_pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                       static_cast<std::size_t>(left + firstColumn)) *
+                      4];
+        const auto count = static_cast<std::size_t>(end - firstColumn);
+        if (bitCount == 32) {
+            CopyRow32(target, source, count);
+        } else if (bitCount == 16) {
+            ConvertRow16(target, source, count);
+        } else {
+            ConvertRow8(target, source, count, colors);
         }
     }
     DrawOverlays();
+}
+
+HeadlessScreen::ColorTable
+HeadlessScreen::IndexedColors(const platform::FrameTransfer& transfer) const {
+    ColorTable colors{};
+    const ByteView info = transfer.info;
+    for (std::size_t index = 0; index < colors.size(); ++index) {
+        colors[index] = kNoColor;
+        if (transfer.colors == platform::DibColors::PaletteIndexes) {
+            const std::size_t entry = kInfoHeaderSize + index * 2;
+            if (entry + 2 <= info.size()) {
+                const PaletteEntry color = IndexColor(LoadLE16(info.data() + entry));
+                colors[index] = ScreenPixel(color.red, color.green, color.blue);
+            }
+        } else {
+            const std::size_t entry = kInfoHeaderSize + index * 4;
+            if (entry + 4 <= info.size()) {
+                colors[index] = ScreenPixel(info[entry + 2], info[entry + 1], info[entry]);
+            }
+        }
+    }
+    return colors;
 }
 
 void HeadlessScreen::DrawScaledFrame(platform::DeviceContext dc, const HDIB& picture,
@@ -177,10 +250,13 @@ void HeadlessScreen::DrawOverlays() {
         clip->DrawOnScreen();
     }
     for (const Rect& area : m_blankAreas) {
-        for (int y = area.top; y < area.bottom; ++y) {
-            for (int x = area.left; x < area.right; ++x) {
-                Put(x, y, 0, 0, 0);
-            }
+        const Rect visible = Intersect(area, ClientRect());
+        if (visible.IsEmpty()) {
+            continue;
+        }
+        for (int y = visible.top; y < visible.bottom; ++y) {
+            std::memset(&m_pixels[(static_cast<std::size_t>(y) * m_width + visible.left) * 4], 0,
+                        static_cast<std::size_t>(visible.Width()) * 4);
         }
     }
 }

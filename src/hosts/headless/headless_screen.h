@@ -7,6 +7,7 @@
 #include "platform/media_engines.h"
 #include "platform/presenter.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -81,7 +82,17 @@ public:
     // picture's own colours.
     void PutStretched(const HDIB& picture, const Rect& rect);
 
+    // The colours of the 256 indexes of an 8-bit frame as screen pixels (blue, green, red, 0 in
+    // memory); kNoColor for an index the transfer's colour table has no entry for.
+    using ColorTable = std::array<std::uint32_t, 256>;
+    static constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;
+
 private:
+    [[nodiscard]] static std::uint32_t ScreenPixel(std::uint8_t red, std::uint8_t green,
+                                                   std::uint8_t blue) {
+        return std::uint32_t{blue} | (std::uint32_t{green} << 8) | (std::uint32_t{red} << 16);
+    }
+    [[nodiscard]] ColorTable IndexedColors(const platform::FrameTransfer& transfer) const;
     void Put(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     // The colour of palette index on this screen: the realised palette's entry, or the display
     // palette's before any was realised.
