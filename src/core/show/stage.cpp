@@ -96,6 +96,8 @@ void ShowStage::ComposeRect(const std::optional<Rect>& area) {
     }
     if (m_spritesVisible) {
         ComposeSprites(m_sprites, *m_pFrame, bounds);
+    } else {
+        ForgetDrawnSprites(m_sprites);
     }
 }
 
@@ -240,6 +242,7 @@ bool ShowStage::RealizeStagePalette() {
 }
 
 void ShowStage::ReleaseStage() {
+    ForgetDrawnSprites(m_sprites);
     m_pFrame.reset();
     m_frameWidth = 0;
     m_frameHeight = 0;
