@@ -90,6 +90,8 @@ void ShowStage::ComposeRect(const std::optional<Rect>& area) {
     if (bounds.IsEmpty()) {
         return;
     }
+    m_composedPixels +=
+        static_cast<std::uint64_t>(bounds.Width()) * static_cast<std::uint64_t>(bounds.Height());
     if (m_pBackground->GetDib() && m_pBackground->GetDepth() == m_pFrame->GetDepth()) {
         m_pBackground->Blit(*m_pFrame, bounds.left, bounds.top, bounds.Width(), bounds.Height(),
                             bounds.left, bounds.top, CDibKTO::kNoKey, 100, {}, false, 0);

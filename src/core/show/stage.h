@@ -103,6 +103,9 @@ public:
     [[nodiscard]] const Palette& StagePalette() const { return m_pStagePalette; }
     [[nodiscard]] const Bytes& IdentityColours() const { return m_pIdentityColours; }
     [[nodiscard]] CSpriteList& Sprites() { return m_sprites; }
+    // Pixels composed since the stage was made, each composed area counted whole: how much work
+    // the ticks did, for measuring.
+    [[nodiscard]] std::uint64_t ComposedPixels() const { return m_composedPixels; }
 
     // ISpriteStage
     [[nodiscard]] int ShowWidth() const override { return m_showWidth; }
@@ -146,6 +149,7 @@ private:
     // Colour depth of the desktop, read when the stage is made.
     int m_screenBitsPerPixel = 0;
     std::vector<Rect> m_dirtyRects;
+    std::uint64_t m_composedPixels = 0;
 };
 
 } // namespace showsaver
