@@ -8,6 +8,12 @@
 #include <cstring>
 #include <png.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace showsaver::headless {
 
 namespace {
@@ -23,9 +29,10 @@ constexpr platform::DeviceContext kWindowContext{1};
 // The screen's pixels are handled as 32-bit words whose bytes are blue, green, red, 0 in memory.
 static_assert(std::endian::native == std::endian::little);
 
-// A 32-bit frame row: the frame's pixels are the screen's own format but for the fourth byte,
-// which the screen keeps at 0. One pass that the compiler turns into wide loads and stores.
-void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+// The colour bytes of count 32-bit pixels, the fourth byte cleared (the frame's pixels are the
+// screen's own format but for that byte, which the screen keeps at 0); a row's end, or all of
+// it where no vector loop applies.
+void CopyColours32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t pixel;
         std::memcpy(&pixel, source + 4 * i, 4);
@@ -34,13 +41,85 @@ void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t cou
     }
 }
 
-// A 16-bit 5-5-5 frame row, each field widened to eight bits.
+#if defined(__SSE2__)
+// Sixteen pixels a step, all loaded before any is stored: the frame and the screen rows often lie
+// a multiple of 4 KiB apart, where a load right after a store to the same low address bits
+// would wait for it.
+void CopyRow32Sse2(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* from = reinterpret_cast<const __m128i*>(source + 4 * i);
+        auto* to = reinterpret_cast<__m128i*>(target + 4 * i);
+        const __m128i a = _mm_loadu_si128(from);
+        const __m128i b = _mm_loadu_si128(from + 1);
+        const __m128i c = _mm_loadu_si128(from + 2);
+        const __m128i d = _mm_loadu_si128(from + 3);
+        _mm_storeu_si128(to, _mm_and_si128(a, colour));
+        _mm_storeu_si128(to + 1, _mm_and_si128(b, colour));
+        _mm_storeu_si128(to + 2, _mm_and_si128(c, colour));
+        _mm_storeu_si128(to + 3, _mm_and_si128(d, colour));
+    }
+    CopyColours32(target + 4 * i, source + 4 * i, count - i);
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 32-byte vectors, for CPUs that have AVX2 (chosen once, at run time).
+[[gnu::target("avx2")]] void CopyRow32Avx2(std::uint8_t* target, const std::uint8_t* source,
+                                           std::size_t count) {
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* from = reinterpret_cast<const __m256i*>(source + 4 * i);
+        auto* to = reinterpret_cast<__m256i*>(target + 4 * i);
+        const __m256i a = _mm256_loadu_si256(from);
+        const __m256i b = _mm256_loadu_si256(from + 1);
+        _mm256_storeu_si256(to, _mm256_and_si256(a, colour));
+        _mm256_storeu_si256(to + 1, _mm256_and_si256(b, colour));
+    }
+    CopyColours32(target + 4 * i, source + 4 * i, count - i);
+}
+#endif
+
+using RowCopy = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
+
+// A 32-bit frame row onto the screen, with the fastest loop this CPU runs.
+void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    static const RowCopy copy = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (__builtin_cpu_supports("avx2")) {
+            return RowCopy{CopyRow32Avx2};
+        }
+#endif
+#if defined(__SSE2__)
+        return RowCopy{CopyRow32Sse2};
+#else
+        return RowCopy{CopyColours32};
+#endif
+    }();
+    copy(target, source, count);
+}
+
+// The screen pixel of every 5-5-5 value, each field widened to eight bits; made on first use.
+const std::array<std::uint32_t, 32768>& WidenedColors() {
+    static const auto table = [] {
+        std::array<std::uint32_t, 32768> colors{};
+        for (unsigned value = 0; value < colors.size(); ++value) {
+            colors[value] = std::uint32_t{Expand5(value & 0x1F)} |
+                            (std::uint32_t{Expand5((value >> 5) & 0x1F)} << 8) |
+                            (std::uint32_t{Expand5((value >> 10) & 0x1F)} << 16);
+        }
+        return colors;
+    }();
+    return table;
+}
+
+// A 16-bit 5-5-5 frame row, each field widened to eight bits (bit 15 carries nothing).
 void ConvertRow16(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    const std::array<std::uint32_t, 32768>& colors = WidenedColors();
     for (std::size_t i = 0; i < count; ++i) {
-        const unsigned value = LoadLE16(source + 2 * i);
-        const std::uint32_t pixel = std::uint32_t{Expand5(value & 0x1F)} |
-                                    (std::uint32_t{Expand5((value >> 5) & 0x1F)} << 8) |
-                                    (std::uint32_t{Expand5((value >> 10) & 0x1F)} << 16);
+        const std::uint32_t pixel = colors[LoadLE16(source + 2 * i) & 0x7FFFu];
         std::memcpy(target + 4 * i, &pixel, 4);
     }
 }
