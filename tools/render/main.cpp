@@ -3,6 +3,7 @@
 #include "core/package/pe_overlay.h"
 #include "core/saver/preferences.h"
 #include "hosts/headless/headless_player.h"
+#include "hosts/posix/size_text.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -47,17 +48,7 @@ private:
 
 // "WxH" as two positive sides; false when the text is not such a size.
 bool ParseSize(const std::string& text, int& width, int& height) {
-    int w = 0;
-    int h = 0;
-    char x = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-        w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
+    return posix::ParseSizeText(text, width, height);
 }
 
 // Monitors side by side from the left, the primary first: "WxH,WxH,...". The desktop they make
