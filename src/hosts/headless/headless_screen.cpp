@@ -10,8 +10,6 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace showsaver::headless {
@@ -41,31 +39,10 @@ void CopyColours32(std::uint8_t* target, const std::uint8_t* source, std::size_t
     }
 }
 
-#if defined(__SSE2__)
-// Sixteen pixels a step, all loaded before any is stored: the frame and the screen rows often lie
-// a multiple of 4 KiB apart, where a load right after a store to the same low address bits
-// would wait for it.
-void CopyRow32Sse2(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const auto* from = reinterpret_cast<const __m128i*>(source + 4 * i);
-        auto* to = reinterpret_cast<__m128i*>(target + 4 * i);
-        const __m128i a = _mm_loadu_si128(from);
-        const __m128i b = _mm_loadu_si128(from + 1);
-        const __m128i c = _mm_loadu_si128(from + 2);
-        const __m128i d = _mm_loadu_si128(from + 3);
-        _mm_storeu_si128(to, _mm_and_si128(a, colour));
-        _mm_storeu_si128(to + 1, _mm_and_si128(b, colour));
-        _mm_storeu_si128(to + 2, _mm_and_si128(c, colour));
-        _mm_storeu_si128(to + 3, _mm_and_si128(d, colour));
-    }
-    CopyColours32(target + 4 * i, source + 4 * i, count - i);
-}
-#endif
-
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same with 32-byte vectors, for CPUs that have AVX2 (chosen once, at run time).
+// Sixteen pixels a step in 32-byte vectors, for CPUs that have AVX2 (chosen once, at run time),
+// all loaded before any is stored: the frame and the screen rows often lie a multiple of 4 KiB
+// apart, where a load right after a store to the same low address bits would wait for it.
 [[gnu::target("avx2")]] void CopyRow32Avx2(std::uint8_t* target, const std::uint8_t* source,
                                            std::size_t count) {
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
@@ -92,11 +69,7 @@ void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t cou
             return RowCopy{CopyRow32Avx2};
         }
 #endif
-#if defined(__SSE2__)
-        return RowCopy{CopyRow32Sse2};
-#else
         return RowCopy{CopyColours32};
-#endif
     }();
     copy(target, source, count);
 }

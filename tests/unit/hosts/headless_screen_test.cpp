@@ -29,9 +29,11 @@ std::uint32_t ScreenRgb(const HeadlessScreen& screen, int x, int y) {
 // Presents a frame of the given header and rows at the destination, source at the frame's
 // bottom-left corner.
 void Present(HeadlessScreen& screen, const Bytes& info, const Bytes& bits, const Rect& destination,
-             platform::DibColors colors = platform::DibColors::Rgb, int sourceRow = 0) {
+             platform::DibColors colors = platform::DibColors::Rgb, int sourceRow = 0,
+             int sourceX = 0) {
     platform::FrameTransfer transfer;
     transfer.destination = destination;
+    transfer.sourceX = sourceX;
     transfer.sourceRow = sourceRow;
     transfer.info = info;
     transfer.bits = bits;
@@ -152,13 +154,8 @@ TEST(HeadlessScreen, ARowRunStartsAndEndsWhereTheFrameTheScreenAndThePixelBlockA
         SCOPED_TRACE(c.name);
         HeadlessScreen screen(3, 1, 32);
         const Bytes block(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(c.blockBytes));
-        platform::FrameTransfer transfer;
-        transfer.destination = c.destination;
-        transfer.sourceX = c.sourceX;
-        transfer.sourceRow = c.sourceRow;
-        transfer.info = info;
-        transfer.bits = block;
-        screen.TransferFrameRect(screen.AcquireWindowContext(), transfer);
+        Present(screen, info, block, c.destination, platform::DibColors::Rgb, c.sourceRow,
+                c.sourceX);
         for (int x = 0; x < 3; ++x) {
             EXPECT_EQ(ScreenRgb(screen, x, 0), c.expected[x]) << "x = " << x;
             EXPECT_EQ(screen.Pixels()[static_cast<std::size_t>(x) * 4 + 3], 0) << "x = " << x;
@@ -175,12 +172,7 @@ TEST(HeadlessScreen, SixteenAndEightBitRowsStartAtTheSourceColumn) {
     }
     bits16.resize(8, 0);
     HeadlessScreen screen16(2, 1, 16);
-    platform::FrameTransfer transfer;
-    transfer.destination = Rect{0, 0, 2, 1};
-    transfer.sourceX = 1;
-    transfer.info = info16;
-    transfer.bits = bits16;
-    screen16.TransferFrameRect(screen16.AcquireWindowContext(), transfer);
+    Present(screen16, info16, bits16, Rect{0, 0, 2, 1}, platform::DibColors::Rgb, 0, 1);
     EXPECT_EQ(ScreenRgb(screen16, 0, 0), 0x00FF00u);
     EXPECT_EQ(ScreenRgb(screen16, 1, 0), 0x0000FFu);
 
@@ -190,11 +182,7 @@ TEST(HeadlessScreen, SixteenAndEightBitRowsStartAtTheSourceColumn) {
     info8.insert(info8.end(), {0, 0, 0, 0, 0x80, 0x80, 0x80, 0});
     const Bytes bits8 = {0, 1, 3, 1};
     HeadlessScreen screen8(3, 1, 8);
-    transfer.destination = Rect{0, 0, 3, 1};
-    transfer.sourceX = 1;
-    transfer.info = info8;
-    transfer.bits = bits8;
-    screen8.TransferFrameRect(screen8.AcquireWindowContext(), transfer);
+    Present(screen8, info8, bits8, Rect{0, 0, 3, 1}, platform::DibColors::Rgb, 0, 1);
     EXPECT_EQ(ScreenRgb(screen8, 0, 0), 0x808080u);
     EXPECT_EQ(ScreenRgb(screen8, 1, 0), 0u);
     EXPECT_EQ(ScreenRgb(screen8, 2, 0), 0x808080u);
