@@ -132,6 +132,9 @@ protected:
 private:
     void PresentFullScreen(platform::DeviceContext dc, const std::optional<Rect>& area);
     void PresentPreview(platform::DeviceContext dc);
+    // The document's 24-bit picture when it is to be stretched to exactly its own size, which
+    // leaves it as it is; null otherwise.
+    [[nodiscard]] const HDIB* PictureAtShowSize(int width, int height) const;
     // The desktop as background, dimmed by the document's darkening; null when capturing fails.
     [[nodiscard]] HDIB CaptureDesktopBackground(int width, int height);
     // A black 24-bit surface of width × height with each monitor's area, made for the monitor's
