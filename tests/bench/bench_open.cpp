@@ -141,8 +141,8 @@ BENCHMARK(BM_OpenToFirstFrame)->Arg(kPng)->Arg(kJpeg)->Unit(benchmark::kMillisec
 
 // The stages, each timed alone on an opened show: the package header read and inflated, the
 // document read (which decodes its background picture), the decoding of the picture file alone,
-// the background built for the screen and turned into the screen's format, and the first
-// compose and present of the whole stage.
+// the background built for the screen, turned into the screen's format and refreshed (composed
+// and presented whole), and a compose and present of the whole stage alone.
 enum Stage { kHeader, kDocument, kDecode, kBackground, kComposePresent };
 const char* const kStageNames[] = {"header", "document", "decode", "background", "compose+present"};
 
@@ -173,12 +173,11 @@ void BM_OpenStage(benchmark::State& state) {
             benchmark::DoNotOptimize(picture.Data());
             break;
         }
-        case kBackground: {
-            CDibKTO background;
-            benchmark::DoNotOptimize(
-                background.SetDib(view->BuildBackgroundImage(kWidth, kHeight)));
+        case kBackground:
+            // The show's own way: built, turned into the screen's format and refreshed once.
+            view->BuildBackground(kWidth, kHeight);
+            player.Screen().presented.clear();
             break;
-        }
         case kComposePresent:
             view->ComposeAndPresentAll();
             player.Screen().presented.clear();
