@@ -6,6 +6,7 @@
 #include "sprite_test_support.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace showsaver {
@@ -365,6 +366,62 @@ TEST_F(SpriteMotion, ASinglePhaseSpriteStillAsksForARepaintOncePerPeriod) {
     EXPECT_EQ(m_stage.dirty, (std::vector<Rect>{place, place, place, place}))
         << "the unchanged rectangle, reported as a move, twice";
     EXPECT_EQ(sprite->m_phase, 0);
+}
+
+// When its period ends, a still single-phase sprite is repainted only while the frame does not
+// already hold it whole, drawn as it would be drawn now; the step still reports the change, so
+// the collision pass runs as before.
+TEST_F(SpriteMotion, AStillSpriteIsRepaintedOnlyWhileTheFrameDoesNotShowItAsItIs) {
+    struct Case {
+        const char* what;
+        int x;
+        std::function<void(CAnimSprite&, CDibKTO&)> before;
+        bool repainted;
+    };
+    const auto drawWhole = [](CAnimSprite& sprite, CDibKTO& frame) {
+        sprite.DrawSprite(frame, frame.GetRect());
+    };
+    const Case cases[] = {
+        {"never drawn", 100, [](CAnimSprite&, CDibKTO&) {}, true},
+        {"drawn whole", 100, drawWhole, false},
+        {"drawn whole as far as the frame reaches", 638, drawWhole, false},
+        {"drawn in part", 100,
+         [](CAnimSprite& sprite, CDibKTO& frame) {
+             sprite.DrawSprite(frame, Rect{100, 100, 102, 104});
+         },
+         true},
+        {"drawn whole, then given another opacity", 100,
+         [&](CAnimSprite& sprite, CDibKTO& frame) {
+             drawWhole(sprite, frame);
+             sprite.m_opacity = 50;
+         },
+         true},
+        {"drawn whole, then composed over without the sprites", 100,
+         [&](CAnimSprite& sprite, CDibKTO& frame) {
+             drawWhole(sprite, frame);
+             sprite.ForgetDrawn();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSpriteList list;
+        list.m_pView = &m_stage;
+        auto sprite = MakeSprite(4, 4, c.x, 100);
+        sprite->m_phaseRate = 30; // 3000 / 30 = 100 ms: every second tick
+        list.Add(sprite);
+        CDibKTO frame(32);
+        ASSERT_TRUE(frame.Create(640, 480));
+        c.before(*sprite, frame);
+        m_stage.dirty.clear();
+        EXPECT_FALSE(sprite->Move(m_stage, true));
+        EXPECT_TRUE(sprite->Move(m_stage, true));
+        const Rect place{c.x, 100, c.x + 4, 104};
+        const std::vector<Rect> expected =
+            c.repainted ? std::vector<Rect>{place, place} : std::vector<Rect>{};
+        EXPECT_EQ(m_stage.dirty, expected);
+        EXPECT_EQ(sprite->m_x, c.x);
+    }
 }
 
 TEST_F(SpriteMotion, APhaseRateOfZeroHoldsThePhaseInsteadOfDividingByZero) {
