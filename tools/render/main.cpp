@@ -195,11 +195,13 @@ int Run(int argc, char** argv) {
     for (std::uint32_t tick = 1; tick <= ticks; ++tick) {
         player.Tick();
         if (noFrames) {
-            // The host records every rectangle and sound for the tests; a long run keeps counts.
+            // The host records every rectangle, sound and music call for the tests; a long run
+            // keeps only the counts it prints.
             presented += player.Screen().presented.size();
             sounds += host.playedSounds.size();
             player.Screen().presented.clear();
             host.playedSounds.clear();
+            host.musicCalls.clear();
             continue;
         }
         if (tick % every != 0) {

@@ -5,9 +5,9 @@
 #include "core/imaging/png_file.h"
 #include "core/imaging/sprite_prepare.h"
 #include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
 #include "core/show/show_view.h"
 #include "core/sprites/sprite.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <algorithm>

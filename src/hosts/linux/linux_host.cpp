@@ -80,8 +80,8 @@ LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     services.sockets = &sockets;
     services.internet = nullptr;
     services.monitors = this;
-    services.mixer = nullptr;
-    services.sound = nullptr;
+    services.mixer = &mixer;
+    services.sound = &sound;
     services.text = &textRenderer;
 }
 

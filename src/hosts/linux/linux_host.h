@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/base/code_page.h"
+#include "hosts/linux/alsa_mixer.h"
 #include "hosts/linux/ini_preference_store.h"
+#include "hosts/linux/sdl_sound.h"
 #include "hosts/pango/pango_text_renderer.h"
 #include "hosts/posix/posix_file_system.h"
 #include "hosts/posix/posix_folders.h"
@@ -70,6 +72,9 @@ public:
     posix::PosixFolders folders;
     posix::PosixSockets sockets;
     pango::PangoTextRenderer textRenderer{[this] { return m_codePage; }};
+    // Silent until OpenSound found a device.
+    SdlSound sound;
+    AlsaMixer mixer;
 
 private:
     platform::Services m_previous;

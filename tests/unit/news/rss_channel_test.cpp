@@ -1,4 +1,5 @@
 #include "core/news/rss_channel.h"
+#include "core/package/document_classes.h"
 #include "hosts/headless/headless_host.h"
 
 #include <gtest/gtest.h>
