@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/code_page.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,8 +16,5 @@ namespace showsaver {
 // The character a numeric reference gives, as browsers read it: 128–159 are the windows-1252
 // characters of those bytes, and 0, surrogates and numbers beyond Unicode give U+FFFD.
 [[nodiscard]] char32_t NumericReferenceCharacter(std::uint32_t number);
-
-// Appends the character in UTF-8.
-void AppendUtf8(std::string& out, char32_t character);
 
 } // namespace showsaver

@@ -1,7 +1,7 @@
 // Character sets to UTF-8 for the feeds: the set's name gives a code page of the system, which
 // MultiByteToWideChar reads; UTF-16 and UTF-32, which it does not take as input, are read here.
+#include "core/base/code_page.h"
 #include "core/base/text.h"
-#include "core/news/html_entities.h"
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/windows_api.h"
 

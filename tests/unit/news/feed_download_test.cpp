@@ -249,19 +249,24 @@ TEST_F(FeedDownloadTest, TheThreadHandsTheFilledChannelOverWhenTheFirstFeedFails
     EXPECT_EQ(sockets->asked[1].first, "www.second.example");
 }
 
+// Waits until the thread has let go of the job, the last holder. The bound only keeps a broken
+// thread from hanging the test run.
+bool WaitUntilReleased(const std::weak_ptr<DownloadJob>& watched) {
+    for (int i = 0; i < 20000; ++i) {
+        if (watched.expired()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST_F(FeedDownloadTest, TheThreadKeepsTheJobAliveAfterTheShowLetsGo) {
     auto job = MakeJob(WriteFile("feed.xml", Feed("T", "A")));
     const std::weak_ptr<DownloadJob> watched = job;
     ASSERT_TRUE(StartRssDownload(std::move(job)));
     // The show has no reference any more; the thread's own one keeps the job until it ends.
-    bool released = false;
-    for (int i = 0; i < 10000 && !released; ++i) {
-        released = watched.expired();
-        if (!released) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    EXPECT_TRUE(released);
+    EXPECT_TRUE(WaitUntilReleased(watched));
 }
 
 TEST(FeedDownloadEarlyExit, ASaverClosedWhileTheServerStallsLeavesTheThreadNothingFreed) {
@@ -295,14 +300,7 @@ TEST(FeedDownloadEarlyExit, ASaverClosedWhileTheServerStallsLeavesTheThreadNothi
     server.Release();
     // The thread reads the rest, decodes and parses it with what it owns, and ends; the sanitizer
     // build reports any touch of what the saver freed.
-    bool ended = false;
-    for (int i = 0; i < 20000 && !ended; ++i) {
-        ended = watched.expired();
-        if (!ended) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WaitUntilReleased(watched));
 }
 
 } // namespace

@@ -52,10 +52,13 @@ constexpr GoldenFrame kNewsBoxFrames[] = {
     {520, 0x79386DBB7092E6B1ULL},
 };
 
-TEST(GoldenFrames, TheNewsBoxSlidesInHoldsAndFadesAsRecorded) {
+// Plays the news show the writer makes and checks its frames against the recorded table.
+template <std::size_t N>
+void CheckNewsShowFrames(void (*writeShow)(const fs::path&, std::string&), const char* name,
+                         const GoldenFrame (&frames)[N]) {
     testing::TempFolder folder;
     std::string packagePath;
-    WriteNewsShow(folder.Path(), packagePath);
+    writeShow(folder.Path(), packagePath);
     fs::create_directory(folder.Path() / "scratch");
     headless::PlayerOptions options;
     options.modulePath = packagePath;
@@ -66,18 +69,22 @@ TEST(GoldenFrames, TheNewsBoxSlidesInHoldsAndFadesAsRecorded) {
     ASSERT_TRUE(player.Create());
     std::string table;
     std::uint32_t tick = 0;
-    for (const GoldenFrame& golden : kNewsBoxFrames) {
+    for (const GoldenFrame& golden : frames) {
         while (tick < golden.tick) {
             player.Tick();
             ++tick;
         }
-        testing::CheckGoldenFrame(player.Screen(), "news-box", tick, golden.hash, table);
+        testing::CheckGoldenFrame(player.Screen(), name, tick, golden.hash, table);
     }
     player.Destroy();
     if (testing::RegeneratingGoldenFrames()) {
-        std::printf("kNewsBoxFrames:\n%s", table.c_str());
+        std::printf("%s:\n%s", name, table.c_str());
         GTEST_SKIP() << "golden hashes printed, not checked";
     }
+}
+
+TEST(GoldenFrames, TheNewsBoxSlidesInHoldsAndFadesAsRecorded) {
+    CheckNewsShowFrames(WriteNewsShow, "news-box", kNewsBoxFrames);
 }
 
 // A feed in UTF-8, as most feeds are today: accented Latin, Cyrillic and typographic marks,
@@ -112,31 +119,7 @@ constexpr GoldenFrame kUtf8NewsBoxFrames[] = {
 };
 
 TEST(GoldenFrames, TheNewsBoxDrawsUtf8TextAsRecorded) {
-    testing::TempFolder folder;
-    std::string packagePath;
-    WriteUtf8NewsShow(folder.Path(), packagePath);
-    fs::create_directory(folder.Path() / "scratch");
-    headless::PlayerOptions options;
-    options.modulePath = packagePath;
-    options.seed = 3;
-    options.scratchFolder = folder.Slash() + "scratch/";
-    headless::HeadlessHost host;
-    headless::HeadlessPlayer player(host, options);
-    ASSERT_TRUE(player.Create());
-    std::string table;
-    std::uint32_t tick = 0;
-    for (const GoldenFrame& golden : kUtf8NewsBoxFrames) {
-        while (tick < golden.tick) {
-            player.Tick();
-            ++tick;
-        }
-        testing::CheckGoldenFrame(player.Screen(), "news-box-utf8", tick, golden.hash, table);
-    }
-    player.Destroy();
-    if (testing::RegeneratingGoldenFrames()) {
-        std::printf("kUtf8NewsBoxFrames:\n%s", table.c_str());
-        GTEST_SKIP() << "golden hashes printed, not checked";
-    }
+    CheckNewsShowFrames(WriteUtf8NewsShow, "news-box-utf8", kUtf8NewsBoxFrames);
 }
 
 // The render command plays the same package twice with the same frames: nothing in the news
