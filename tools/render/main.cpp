@@ -3,6 +3,7 @@
 #include "core/package/pe_overlay.h"
 #include "core/saver/preferences.h"
 #include "hosts/headless/headless_player.h"
+#include "hosts/posix/size_text.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -46,17 +47,7 @@ private:
 
 // "WxH" as two positive sides; false when the text is not such a size.
 bool ParseSize(const std::string& text, int& width, int& height) {
-    int w = 0;
-    int h = 0;
-    char x = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-        w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
+    return posix::ParseSizeText(text, width, height);
 }
 
 // Monitors side by side from the left, the primary first: "WxH,WxH,...". The desktop they make
@@ -103,6 +94,7 @@ int Run(int argc, char** argv) {
     bool preview = false;
     std::string monitorsText;
     bool singleMonitor = false;
+    bool noFrames = false;
     std::string outDir = "out/render";
     app.add_option("PACKAGE", package, "the package file (or a player with its package)")
         ->required();
@@ -128,6 +120,9 @@ int Run(int argc, char** argv) {
                  "play the live preview instead of full screen: the 640x480 show scaled into a "
                  "--size window");
     app.add_option("--out", outDir, "the folder the frames go to")->capture_default_str();
+    app.add_flag("--no-frames", noFrames,
+                 "write no frames and keep no record of what was presented or played, only its "
+                 "count (long runs)");
     CLI11_PARSE(app, argc, argv);
 
     headless::PlayerOptions options;
@@ -166,7 +161,9 @@ int Run(int argc, char** argv) {
             return 1;
         }
     }
-    fs::create_directories(outDir, error);
+    if (!noFrames) {
+        fs::create_directories(outDir, error);
+    }
     if (error) {
         std::cerr << "error: can't make the folder " << outDir << "\n";
         return 1;
@@ -193,8 +190,20 @@ int Run(int argc, char** argv) {
     }
 
     std::uint32_t written = 0;
+    std::size_t presented = 0;
+    std::size_t sounds = 0;
     for (std::uint32_t tick = 1; tick <= ticks; ++tick) {
         player.Tick();
+        if (noFrames) {
+            // The host records every rectangle, sound and music call for the tests; a long run
+            // keeps only the counts it prints.
+            presented += player.Screen().presented.size();
+            sounds += host.playedSounds.size();
+            player.Screen().presented.clear();
+            host.playedSounds.clear();
+            host.musicCalls.clear();
+            continue;
+        }
         if (tick % every != 0) {
             continue;
         }
@@ -207,12 +216,19 @@ int Run(int argc, char** argv) {
         std::cout << path << "  tick " << tick << "  hash " << Hex(player.Screen().Hash())
                   << "  presented " << player.Screen().presented.size() << "\n";
     }
-    const std::size_t presented = player.Screen().presented.size();
+    presented += player.Screen().presented.size();
+    sounds += host.playedSounds.size();
     player.Destroy();
+    // Whatever the player left in its scratch folder after closing the show.
+    std::size_t leftBehind = 0;
+    for (const auto& entry : fs::directory_iterator(scratch.Path(), error)) {
+        static_cast<void>(entry);
+        ++leftBehind;
+    }
     std::cout << written << " frames of " << player.Screen().Width() << "x"
               << player.Screen().Height() << " at " << depth << " bits, " << ticks << " ticks, "
-              << presented << " rectangles presented, sounds " << host.playedSounds.size()
-              << ", written to " << outDir << "\n";
+              << presented << " rectangles presented, sounds " << sounds << ", written to "
+              << outDir << ", scratch files left " << leftBehind << "\n";
     return 0;
 }
 

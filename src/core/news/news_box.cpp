@@ -5,8 +5,8 @@
 #include "core/imaging/png_file.h"
 #include "core/imaging/sprite_prepare.h"
 #include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
 #include "core/sprites/sprite.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "core/imaging/sprite_prepare.h"
 #include "core/media/music.h"
 #include "core/package/show_document.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <algorithm>

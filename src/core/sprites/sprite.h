@@ -3,8 +3,8 @@
 #include "core/base/geometry.h"
 #include "core/imaging/cdib.h"
 #include "core/imaging/dib_kto.h"
-#include "core/package/archive.h"
 #include "core/package/embedded_block.h"
+#include "core/storage/archive.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,8 +11,8 @@
 #include "core/saver/monitor_table.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
 #include "core/show/builtin_background.h"
+#include "core/storage/scratch_files.h"
 
 namespace showsaver::headless {
 

@@ -1,5 +1,6 @@
 #include "core/news/feed_decoding.h"
 #include "core/news/rss_channel.h"
+#include "core/package/document_classes.h"
 #include "hosts/headless/headless_host.h"
 
 #include <gtest/gtest.h>

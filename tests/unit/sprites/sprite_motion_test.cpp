@@ -150,6 +150,19 @@ TEST_F(SpriteMotion, AWrapWithPauseHidesTheSpriteUntilTheDrawMatchesItsDelay) {
     EXPECT_EQ(sprite->m_x, 10);
 }
 
+TEST_F(SpriteMotion, AWrapWithPauseWhoseDrawIsZeroStillWaits) {
+    auto sprite = MakeSprite(10, 10, 660, 100);
+    sprite->m_motion = MOTION_LINEAR;
+    sprite->m_edgeMode = EDGE_WRAP_PAUSE;
+    sprite->m_vx = 400.0;
+    // Seed 754: the state becomes 754 x 214013 + 2531011 = 163896813, whose bits 16 to 30 give
+    // 2500, and 2500 mod 500 = 0. A delay of 0 would mean "moving", so it becomes 1.
+    SeedRandom(754);
+    ASSERT_TRUE(sprite->Move(m_stage, true));
+    EXPECT_EQ(sprite->m_x, -10);
+    EXPECT_EQ(sprite->m_hiddenDelay, 1);
+}
+
 TEST_F(SpriteMotion, AWaitOtherThanWrapWithPauseNeverHoldsTheSpriteBack) {
     auto sprite = MakeSprite(10, 10, 100, 100);
     sprite->m_motion = MOTION_LINEAR;
@@ -201,6 +214,34 @@ TEST_F(SpriteMotion, EdgeBounceReversesOnlyTowardTheEdgeReached) {
     }
 }
 
+TEST_F(SpriteMotion, TheTopAndBottomEdgesPlayTheVerticalEdgesOwnSound) {
+    struct Case {
+        const char* what;
+        int startY;
+        double vy;
+        int expectedY;
+    };
+    const Case cases[] = {
+        // Reaches the top moving up: 10 - 20 = -10.
+        {"top edge", 10, -400.0, -10},
+        // Passes H - height (470) moving down.
+        {"bottom edge", 460, 400.0, 480},
+    };
+    for (const Case& c : cases) {
+        m_host.playedSounds.clear();
+        auto sprite = MakeSprite(10, 10, 100, c.startY);
+        sprite->m_motion = MOTION_LINEAR;
+        sprite->m_edgeMode = EDGE_BOUNCE;
+        sprite->m_hedgeSound = SoundBlock('H');
+        sprite->m_vedgeSound = SoundBlock('V');
+        sprite->m_vy = c.vy;
+        ASSERT_TRUE(sprite->Move(m_stage, true)) << c.what;
+        EXPECT_EQ(sprite->m_y, c.expectedY) << c.what;
+        EXPECT_EQ(sprite->m_vy, -c.vy) << c.what;
+        EXPECT_EQ(m_host.playedSounds, std::vector<Bytes>{SoundBlock('V').data}) << c.what;
+    }
+}
+
 TEST_F(SpriteMotion, EdgeSoundsPlayOnlyWhenAsked) {
     auto sprite = MakeSprite(10, 10, 10, 100);
     sprite->m_motion = MOTION_LINEAR;
@@ -246,6 +287,21 @@ TEST_F(SpriteMotion, ABouncingSpriteSoundsAtEachFloorContact) {
         EXPECT_EQ(sprite->m_y, expectedTops[tick]) << "tick " << tick + 1;
         EXPECT_EQ(m_host.playedSounds.size(), expectedSounds[tick]) << "tick " << tick + 1;
     }
+}
+
+TEST_F(SpriteMotion, ABouncingSpriteTouchesTheFloorSilentlyWithoutSounds) {
+    // The same hops as above, moved without sounds: the floor contacts at ticks 3 and 5 stay
+    // silent.
+    auto sprite = MakeSprite(10, 20, 100, 360);
+    sprite->m_motion = MOTION_BOUNCE;
+    sprite->m_bounceHeight = 100;
+    sprite->m_vedgeSound = SoundBlock('V');
+    sprite->m_vy = 1800.0;
+    for (int tick = 1; tick <= 5; ++tick) {
+        ASSERT_TRUE(sprite->Move(m_stage, false));
+    }
+    EXPECT_EQ(sprite->m_y, 459) << "the sprite did hop";
+    EXPECT_TRUE(m_host.playedSounds.empty());
 }
 
 // The ticks (1-based) at which the phase changed, over the given number of ticks.

@@ -1,0 +1,65 @@
+#include "hosts/linux/linux_media_engines.h"
+
+#include "core/media/media_wnd.h"
+#include "hosts/headless/headless_clip.h"
+
+#include <algorithm>
+
+namespace showsaver::linux_host {
+
+LinuxMediaEngines::~LinuxMediaEngines() {
+    for (headless::HeadlessClipWindow* clip : m_clips) {
+        clip->onDelete = nullptr;
+    }
+    if (m_busyCursor != nullptr) {
+        SDL_FreeCursor(m_busyCursor);
+    }
+}
+
+bool LinuxMediaEngines::IsEnginePresent(platform::MediaEngine) {
+    return false;
+}
+
+std::unique_ptr<platform::IClipWindow> LinuxMediaEngines::CreateClipWindow() {
+    auto clip = std::make_unique<headless::HeadlessClipWindow>(&m_window.Canvas());
+    clip->onDelete = [this](headless::HeadlessClipWindow* gone) { std::erase(m_clips, gone); };
+    m_clips.push_back(clip.get());
+    return clip;
+}
+
+std::unique_ptr<CMediaWnd> LinuxMediaEngines::CreateEngineWindow(platform::MediaEngine) {
+    return nullptr;
+}
+
+platform::CursorToken LinuxMediaEngines::SetBusyCursor() {
+    if (m_busyCursor == nullptr) {
+        m_busyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    }
+    SDL_Cursor* previous = SDL_GetCursor();
+    if (m_busyCursor != nullptr) {
+        SDL_SetCursor(m_busyCursor);
+    }
+    return reinterpret_cast<platform::CursorToken>(previous);
+}
+
+void LinuxMediaEngines::RestoreCursor(platform::CursorToken cursor) {
+    if (cursor != 0) {
+        SDL_SetCursor(reinterpret_cast<SDL_Cursor*>(cursor));
+    }
+}
+
+void LinuxMediaEngines::AdvanceClipTime(int milliseconds) {
+    // A window deleted by its own timer leaves the list; walk a copy.
+    const std::vector<headless::HeadlessClipWindow*> clips = m_clips;
+    for (headless::HeadlessClipWindow* clip : clips) {
+        if (std::find(m_clips.begin(), m_clips.end(), clip) == m_clips.end()) {
+            continue;
+        }
+        clip->AdvanceTime(milliseconds);
+        if (std::find(m_clips.begin(), m_clips.end(), clip) != m_clips.end() && clip->Visible()) {
+            m_window.MarkDirty(clip->WindowRect());
+        }
+    }
+}
+
+} // namespace showsaver::linux_host
