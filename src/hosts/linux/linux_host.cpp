@@ -81,6 +81,7 @@ LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     services.folders = &folders;
     services.clock = this;
     services.display = this;
+    services.graphics = &graphics;
     services.sharedFiles = sharedFiles;
     services.sockets = sockets;
     services.internet = internet;

@@ -263,9 +263,13 @@ void SdlShowWindow::CreateSplash() {
     }
     // Centred on the primary monitor with integer halves (a picture larger than the monitor
     // starts left of and above it), as a child window over the show window.
+    // In full screen the monitors are the screen's; in a window they are its client area.
     const Rect& primary = TheMonitorTable().Primary();
-    const int x = (primary.Width() - picture.width) / 2 - m_screenRect.left;
-    const int y = (primary.Height() - picture.height) / 2 - m_screenRect.top;
+    const Point origin = m_plan.kind == WindowPlan::Kind::FullScreen
+                             ? Point{m_screenRect.left, m_screenRect.top}
+                             : Point{0, 0};
+    const int x = (primary.Width() - picture.width) / 2 - origin.x;
+    const int y = (primary.Height() - picture.height) / 2 - origin.y;
     const std::uint64_t parent =
         m_plan.kind == WindowPlan::Kind::Foreign ? m_plan.foreignWindow : X11WindowOf(m_window);
     if (parent != 0) {
