@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,22 @@ std::string FrameName(std::uint32_t tick) {
     return name;
 }
 
+// How fast the ticks ran beside the saver's own timer (20 ticks a second): "speed: N ticks a
+// second, R× real time". Only the ticks count, not the writing of frames.
+std::string SpeedLine(std::uint32_t ticks, std::chrono::steady_clock::duration spent) {
+    const double seconds = std::chrono::duration<double>(spent).count();
+    if (ticks == 0 || seconds <= 0.0) {
+        return "speed: no ticks timed";
+    }
+    constexpr double kRealTicksPerSecond = 20.0;
+    const double perSecond = ticks / seconds;
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "speed: %.0f ticks a second, %.2fx real time (20 ticks a second)", perSecond,
+                  perSecond / kRealTicksPerSecond);
+    return text;
+}
+
 std::string Hex(std::uint64_t value) {
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
@@ -96,6 +113,7 @@ int Run(int argc, char** argv) {
     bool singleMonitor = false;
     bool noFrames = false;
     std::string outDir = "out/render";
+    bool quiet = false;
     app.add_option("PACKAGE", package, "the package file (or a player with its package)")
         ->required();
     CLI::Option* sizeOption =
@@ -123,6 +141,7 @@ int Run(int argc, char** argv) {
     app.add_flag("--no-frames", noFrames,
                  "write no frames and keep no record of what was presented or played, only its "
                  "count (long runs)");
+    app.add_flag("--quiet", quiet, "leave out the line for each frame written");
     CLI11_PARSE(app, argc, argv);
 
     headless::PlayerOptions options;
@@ -192,8 +211,11 @@ int Run(int argc, char** argv) {
     std::uint32_t written = 0;
     std::size_t presented = 0;
     std::size_t sounds = 0;
+    std::chrono::steady_clock::duration ticking{};
     for (std::uint32_t tick = 1; tick <= ticks; ++tick) {
+        const auto tickStart = std::chrono::steady_clock::now();
         player.Tick();
+        ticking += std::chrono::steady_clock::now() - tickStart;
         if (noFrames) {
             // The host records every rectangle, sound and music call for the tests; a long run
             // keeps only the counts it prints.
@@ -213,6 +235,9 @@ int Run(int argc, char** argv) {
             return 1;
         }
         ++written;
+        if (quiet) {
+            continue;
+        }
         std::cout << path << "  tick " << tick << "  hash " << Hex(player.Screen().Hash())
                   << "  presented " << player.Screen().presented.size() << "\n";
     }
@@ -229,6 +254,7 @@ int Run(int argc, char** argv) {
               << player.Screen().Height() << " at " << depth << " bits, " << ticks << " ticks, "
               << presented << " rectangles presented, sounds " << sounds << ", written to "
               << outDir << ", scratch files left " << leftBehind << "\n";
+    std::cout << SpeedLine(ticks, ticking) << "\n";
     return 0;
 }
 

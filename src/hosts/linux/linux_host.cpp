@@ -77,6 +77,7 @@ LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     services.folders = &folders;
     services.clock = this;
     services.display = this;
+    services.graphics = &graphics;
     services.sockets = &sockets;
     services.internet = nullptr;
     services.monitors = this;

@@ -4,6 +4,7 @@
 #include "hosts/linux/alsa_mixer.h"
 #include "hosts/linux/ini_preference_store.h"
 #include "hosts/linux/sdl_sound.h"
+#include "hosts/linux/x11_graphics.h"
 #include "hosts/pango/pango_text_renderer.h"
 #include "hosts/posix/posix_file_system.h"
 #include "hosts/posix/posix_folders.h"
@@ -75,6 +76,7 @@ public:
     // Silent until OpenSound found a device.
     SdlSound sound;
     AlsaMixer mixer;
+    X11Graphics graphics;
 
 private:
     platform::Services m_previous;

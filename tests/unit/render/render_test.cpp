@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <png.h>
+#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -477,6 +478,33 @@ TEST(PackageCommands, FindThePackageInAPlayerFileOrTakeTheGivenOffset) {
         const CommandResult result = RunCommand(command, folder.Path() / "output.txt");
         EXPECT_EQ(result.status == 0, c.succeeds) << result.output;
         EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
+    }
+}
+
+// --quiet leaves out the line of each written frame but still writes the frames; every run ends
+// with the summary and the speed line (ticks a second and the ratio to 20 a second).
+TEST(RenderCommand, QuietLeavesOutTheFrameLinesAndEveryRunEndsWithTheSpeed) {
+    testing::TempFolder folder;
+    const fs::path package = folder.Path() / "discs.pkg";
+    ASSERT_TRUE(authoring::WriteBytesToFile(package.string(), GradientAndTwoDiscsPackage()));
+    const std::regex speed(
+        R"(speed: [0-9]+ ticks a second, [0-9]+\.[0-9]{2}x real time \(20 ticks a second\)\n)");
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        const fs::path frames = folder.Path() / (quiet ? "quiet" : "loud");
+        const CommandResult result =
+            RunCommand(std::string("\"") + SHOWSAVER_RENDER_PATH + "\" \"" + package.string() +
+                           "\" --ticks 20 --every 10" + (quiet ? " --quiet" : "") + " --out \"" +
+                           frames.string() + "\"",
+                       folder.Path() / "output.txt");
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_TRUE(fs::exists(frames / "frame-0010.png"));
+        EXPECT_TRUE(fs::exists(frames / "frame-0020.png"));
+        EXPECT_EQ(result.output.find("  tick 10  hash ") == std::string::npos, quiet)
+            << result.output;
+        EXPECT_NE(result.output.find("2 frames of 640x480 at 32 bits, 20 ticks"), std::string::npos)
+            << result.output;
+        EXPECT_TRUE(std::regex_search(result.output, speed)) << result.output;
     }
 }
 
