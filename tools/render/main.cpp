@@ -1,5 +1,6 @@
 // showsaver-render: plays a package on the headless host, tick by tick, and writes what the
-// screen shows as PNG files.
+// screen shows as PNG files, and on request as one animation.
+#include "animation.h"
 #include "core/package/pe_overlay.h"
 #include "core/saver/preferences.h"
 #include "hosts/headless/headless_player.h"
@@ -138,11 +139,36 @@ int Run(int argc, char** argv) {
                  "play the live preview instead of full screen: the 640x480 show scaled into a "
                  "--size window");
     app.add_option("--out", outDir, "the folder the frames go to")->capture_default_str();
-    app.add_flag("--no-frames", noFrames,
-                 "write no frames and keep no record of what was presented or played, only its "
-                 "count (long runs)");
+    CLI::Option* noFramesOption =
+        app.add_flag("--no-frames", noFrames,
+                     "write no frames and keep no record of what was presented or played, only its "
+                     "count (long runs)");
+    std::string animationPath;
+    int scale = 100;
+    app.add_option("--animation", animationPath,
+                   "also write the frames as one looping animation, OUT.png (animated PNG) or "
+                   "OUT.gif, each frame shown K x 50 ms")
+        ->excludes(noFramesOption);
+    app.add_option("--scale", scale, "the animation's size in percent of the screen's")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
     app.add_flag("--quiet", quiet, "leave out the line for each frame written");
     CLI11_PARSE(app, argc, argv);
+
+    std::unique_ptr<AnimationWriter> animation;
+    if (!animationPath.empty()) {
+        const std::optional<AnimationFormat> format = AnimationFormatOfPath(animationPath);
+        std::string error = "--animation wants a file ending in .png or .gif, got " + animationPath;
+        if (format) {
+            animation =
+                AnimationWriter::Open(animationPath, *format, static_cast<int>(ticks / every),
+                                      static_cast<int>(every * 50), error);
+        }
+        if (!animation) {
+            std::cerr << "error: " << error << "\n";
+            return 2;
+        }
+    }
 
     headless::PlayerOptions options;
     if (!ParseSize(size, options.width, options.height)) {
@@ -234,6 +260,12 @@ int Run(int argc, char** argv) {
             std::cerr << "error: can't write " << path << "\n";
             return 1;
         }
+        if (animation &&
+            !animation->Add(FrameFromBgrx(player.Screen().Pixels().data(), player.Screen().Width(),
+                                          player.Screen().Height(), scale))) {
+            std::cerr << "error: " << animation->Error() << "\n";
+            return 1;
+        }
         ++written;
         if (quiet) {
             continue;
@@ -244,6 +276,13 @@ int Run(int argc, char** argv) {
     presented += player.Screen().presented.size();
     sounds += host.playedSounds.size();
     player.Destroy();
+    if (animation) {
+        if (!animation->Finish()) {
+            std::cerr << "error: " << animation->Error() << "\n";
+            return 1;
+        }
+        std::cout << "animation of " << written << " frames written to " << animationPath << "\n";
+    }
     // Whatever the player left in its scratch folder after closing the show.
     std::size_t leftBehind = 0;
     for (const auto& entry : fs::directory_iterator(scratch.Path(), error)) {

@@ -74,6 +74,12 @@ struct PackageHeaderLayout {
     std::uint32_t reserved = 0;
     std::uint32_t marker[2] = {0, 0};
     bool hasOptionalBlock = false;
+    // The optional block's two words and four texts, which the player skips.
+    std::uint16_t optionalWords[2] = {0, 0};
+    std::string optionalTexts[4];
+    // The notice and the web link as stored, before the player cuts them at '|'.
+    std::string storedNotice;
+    std::string storedWebLink;
 };
 
 struct PackageHeaderOptions {
