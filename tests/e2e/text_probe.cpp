@@ -1,5 +1,5 @@
 // Checks the player's GDI text seam under wine, for the end-to-end tests: measuring, the
-// "Arial" fallback, and drawing over a transparent background.
+// "Arial" fallback, UTF-8 text, and drawing over a transparent background.
 //
 //   text_probe.exe
 //
@@ -126,6 +126,23 @@ int main() {
         }
     }
     Report("plain-pixels-in-colour", exact);
+
+    // The seam's texts are UTF-8: each measures as the wide characters it encodes ("é Ж —"),
+    // not as the bytes read in the ANSI code page.
+    {
+        const HFONT font = showsaver::win32::CreateFontOfFace("Tahoma", -11, 700, true);
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ previous = SelectObject(dc, font);
+        SIZE wide{};
+        GetTextExtentPoint32W(dc, L"\u00E9 \u0416 \u2014", 5, &wide);
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(font);
+        const TextExtent utf8 = text.MeasureLine(tahoma, "\xC3\xA9 \xD0\x96 \xE2\x80\x94");
+        char details[80];
+        std::snprintf(details, sizeof details, "UTF-8 %d, wide %ld", utf8.width, wide.cx);
+        Report("utf8-text", utf8.width == wide.cx && wide.cx > 0, details);
+    }
 
     HDIB eightBits = showsaver::DibCreate(16, 16, 8);
     Report("refuses-8-bits",

@@ -58,7 +58,13 @@ Bytes WritePng(const PngPicture& picture) {
     return out;
 }
 
-Bytes WriteJpeg(int width, int height, int components, const Bytes& samples, int quality) {
+namespace {
+
+// Writes the samples with the colour space and quality given; `configure` runs after the
+// defaults are set.
+template <class Configure>
+Bytes CompressJpeg(int width, int height, int components, J_COLOR_SPACE space, const Bytes& samples,
+                   int quality, Configure configure) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr error{};
     cinfo.err = jpeg_std_error(&error);
@@ -69,9 +75,10 @@ Bytes WriteJpeg(int width, int height, int components, const Bytes& samples, int
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * components;
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -83,6 +90,20 @@ Bytes WriteJpeg(int width, int height, int components, const Bytes& samples, int
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return out;
+}
+
+} // namespace
+
+Bytes WriteCmykJpeg(int width, int height, const Bytes& inks, bool ycck, bool adobeMarker) {
+    return CompressJpeg(width, height, 4, JCS_CMYK, inks, 100, [&](jpeg_compress_struct& cinfo) {
+        jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
+        cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    });
+}
+
+Bytes WriteJpeg(int width, int height, int components, const Bytes& samples, int quality) {
+    return CompressJpeg(width, height, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB,
+                        samples, quality, [](jpeg_compress_struct&) {});
 }
 
 } // namespace showsaver::testing

@@ -28,5 +28,10 @@ struct PngPicture {
 // (grey) or 3 (red, green, blue).
 [[nodiscard]] Bytes WriteJpeg(int width, int height, int components, const Bytes& samples,
                               int quality = 95);
+// A four-component JPEG from top-down samples of cyan, magenta, yellow and black, stored as they
+// are given (Adobe's files hold the inks inverted: 255 is no ink). Kept as CMYK or converted to
+// YCCK by the writer; with the Adobe marker (which also says whether it is YCCK) or without.
+[[nodiscard]] Bytes WriteCmykJpeg(int width, int height, const Bytes& inks, bool ycck,
+                                  bool adobeMarker);
 
 } // namespace showsaver::testing

@@ -32,24 +32,38 @@ void StoreLE32(std::uint8_t* p, std::uint32_t v) {
     StoreLE16(p + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-// Expands RLE8 pairs into rows. The write position runs through the rows in memory order (a
-// run longer than its row goes on in the next one); bytes that would land past the last row
-// are not written, and decoding stops once the position has left the rows for good.
-void ExpandRle8(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes, std::uint64_t stride) {
+// Expands run-length pairs into rows. RLE8 counts in bytes; RLE4 counts in pixels of a nibble
+// each (the high nibble first): its runs repeat the value's two nibbles in turn and its literal
+// runs of n pixels take (n + 1) div 2 bytes. The write position runs through the rows in memory
+// order (a run longer than its row goes on in the next one); pixels that would land past the last
+// row are not written, and decoding stops once the position has left the rows for good.
+void ExpandRunLength(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes,
+                     std::uint64_t stride, std::uint64_t pixelsPerByte) {
+    const std::uint64_t rowPixels = rowBytes * pixelsPerByte;
     std::uint64_t rowStart = 0;
     std::uint64_t x = 0;
+    auto store = [&](std::uint64_t at, std::uint8_t byte, std::uint64_t k) {
+        if (pixelsPerByte == 1) {
+            rows[at] = byte;
+            return;
+        }
+        const auto nibble = static_cast<std::uint8_t>(k % 2 == 0 ? byte >> 4 : byte & 0x0F);
+        std::uint8_t& target = rows[at / 2];
+        target = at % 2 == 0 ? static_cast<std::uint8_t>((target & 0x0F) | (nibble << 4))
+                             : static_cast<std::uint8_t>((target & 0xF0) | nibble);
+    };
     auto put = [&](std::uint64_t count, const std::uint8_t* literal, std::uint8_t value) {
         for (std::uint64_t k = 0; k < count; ++k) {
             const std::uint64_t at = rowStart + x + k;
-            if (at >= rowBytes) {
+            if (at >= rowPixels) {
                 break;
             }
-            rows[at] = literal != nullptr ? literal[k] : value;
+            store(at, literal != nullptr ? literal[k / pixelsPerByte] : value, k);
         }
         x += count;
     };
     std::size_t i = 0;
-    while (i + 2 <= data.size() && rowStart < rowBytes) {
+    while (i + 2 <= data.size() && rowStart < rowPixels) {
         const std::uint8_t count = data[i];
         const std::uint8_t value = data[i + 1];
         i += 2;
@@ -58,7 +72,7 @@ void ExpandRle8(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes, std::
             continue;
         }
         if (value == 0) { // end of row
-            rowStart += stride;
+            rowStart += stride * pixelsPerByte;
             x = 0;
         } else if (value == 1) { // end of picture
             return;
@@ -67,16 +81,110 @@ void ExpandRle8(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes, std::
                 return;
             }
             x += data[i];
-            rowStart += std::uint64_t{data[i + 1]} * stride;
+            rowStart += std::uint64_t{data[i + 1]} * stride * pixelsPerByte;
             i += 2;
-        } else { // literal run, padded to an even count
-            const std::size_t available = std::min<std::size_t>(value, data.size() - i);
-            put(available, data.data() + i, 0);
-            if (available < value) {
+        } else { // literal run of `value` pixels, its bytes padded to an even count
+            const std::size_t bytes = (value + pixelsPerByte - 1) / pixelsPerByte;
+            const std::size_t available = std::min<std::size_t>(bytes, data.size() - i);
+            put(std::min<std::uint64_t>(value, available * pixelsPerByte), data.data() + i, 0);
+            if (available < bytes) {
                 return;
             }
-            i += value + (value & 1u);
+            i += bytes + (bytes & 1u);
         }
+    }
+}
+
+// One colour channel of a bit-field pixel: where its mask starts and its largest value.
+struct MaskChannel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t maximum = 0;
+
+    explicit MaskChannel(std::uint32_t m) : mask(m) {
+        if (mask == 0) {
+            return;
+        }
+        while (((mask >> shift) & 1u) == 0) {
+            ++shift;
+        }
+        maximum = mask >> shift;
+    }
+    [[nodiscard]] int Bits() const {
+        int bits = 0;
+        for (std::uint32_t v = maximum; v != 0; v >>= 1) {
+            ++bits;
+        }
+        return bits;
+    }
+    // The channel of a pixel scaled to 0 … top, rounded to the nearest level.
+    [[nodiscard]] std::uint32_t Scaled(std::uint32_t pixel, std::uint32_t top) const {
+        if (maximum == 0) {
+            return 0;
+        }
+        const std::uint64_t value = (pixel & mask) >> shift;
+        return static_cast<std::uint32_t>((value * top + maximum / 2) / maximum);
+    }
+};
+
+// Bit-field pixels whose masks are not the 5-5-5 or 8-8-8 layout the rest of the system reads
+// are converted: 16-bit pixels whose channels have at most five bits each become 5-5-5 pixels,
+// other 16-bit pixels 24-bit ones (5-6-5 keeps its sixth green bit that way), and 32-bit pixels
+// become 32-bit blue, green, red and a fourth byte of 0. Pictures with the plain masks stay as
+// they are. `dib` holds a 40-byte header, the masks and bottom-up rows.
+[[nodiscard]] HDIB ConvertBitfields(HDIB dib) {
+    const std::uint8_t* block = dib.Data();
+    const std::uint16_t bitCount = LoadLE16(block + kHeaderBitCount);
+    const MaskChannel red(LoadLE32(block + kInfoHeaderSize));
+    const MaskChannel green(LoadLE32(block + kInfoHeaderSize + 4));
+    const MaskChannel blue(LoadLE32(block + kInfoHeaderSize + 8));
+    const bool plain = bitCount == 16
+                           ? red.mask == 0x7C00 && green.mask == 0x03E0 && blue.mask == 0x001F
+                           : red.mask == 0xFF0000 && green.mask == 0xFF00 && blue.mask == 0xFF;
+    if (plain) {
+        return dib;
+    }
+    const bool fiveBits = red.Bits() <= 5 && green.Bits() <= 5 && blue.Bits() <= 5;
+    const int outBits = bitCount == 32 ? 32 : (fiveBits ? 16 : 24);
+    const auto width = static_cast<std::int32_t>(LoadLE32(block + kHeaderWidth));
+    const auto height = static_cast<std::int32_t>(LoadLE32(block + kHeaderHeight));
+    HDIB out = DibCreate(width, height, outBits);
+    const auto inFormat = DibCheckFormat(dib.View());
+    const auto outFormat = DibCheckFormat(out.View());
+    if (!out || !inFormat || !outFormat) {
+        return {};
+    }
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::uint8_t* in = block + inFormat->bitsOffset + std::size_t(row) * inFormat->stride;
+        std::uint8_t* to =
+            out.Data() + outFormat->bitsOffset + std::size_t(row) * outFormat->stride;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel = bitCount == 16 ? LoadLE16(in + 2 * std::size_t(x))
+                                                       : LoadLE32(in + 4 * std::size_t(x));
+            if (outBits == 16) {
+                const std::uint32_t value = red.Scaled(pixel, 31) << 10 |
+                                            green.Scaled(pixel, 31) << 5 | blue.Scaled(pixel, 31);
+                StoreLE16(to + 2 * std::size_t(x), static_cast<std::uint16_t>(value));
+            } else {
+                std::uint8_t* p = to + std::size_t(x) * (outBits / 8);
+                p[0] = static_cast<std::uint8_t>(blue.Scaled(pixel, 255));
+                p[1] = static_cast<std::uint8_t>(green.Scaled(pixel, 255));
+                p[2] = static_cast<std::uint8_t>(red.Scaled(pixel, 255));
+            }
+        }
+    }
+    return out;
+}
+
+// Turns top-down rows into the bottom-up order of the picture model.
+void FlipRows(std::uint8_t* rows, std::uint64_t stride, std::int32_t height) {
+    Bytes spare(static_cast<std::size_t>(stride));
+    for (std::int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* a = rows + std::size_t(top) * stride;
+        std::uint8_t* b = rows + std::size_t(bottom) * stride;
+        std::memcpy(spare.data(), a, spare.size());
+        std::memcpy(a, b, spare.size());
+        std::memcpy(b, spare.data(), spare.size());
     }
 }
 
@@ -126,12 +234,22 @@ HDIB ReadBmp(platform::IReadableFile& file) {
     }
 
     const auto width = static_cast<std::int32_t>(LoadLE32(header.data() + kHeaderWidth));
-    const auto height = static_cast<std::int32_t>(LoadLE32(header.data() + kHeaderHeight));
+    std::int32_t height = static_cast<std::int32_t>(LoadLE32(header.data() + kHeaderHeight));
     const std::uint16_t bitCount = LoadLE16(header.data() + kHeaderBitCount);
     const std::uint32_t compression = LoadLE32(header.data() + kHeaderCompression);
-    // Top-down (negative height) and oversized pictures are refused: nothing else in the
-    // system can hold them.
-    if (width < 0 || height < 0 || width > kMaxDibSide || height > kMaxDibSide) {
+    const bool runLength = compression == kBiRle8 || compression == kBiRle4;
+    // A negative height marks top-down rows; they are turned into the bottom-up rows of the
+    // picture model below. Run-length data is always bottom-up.
+    const bool topDown = height < 0;
+    if (topDown) {
+        if (runLength || height < -kMaxDibSide) {
+            return {};
+        }
+        height = -height;
+        StoreLE32(header.data() + kHeaderHeight, static_cast<std::uint32_t>(height));
+    }
+    // Oversized pictures are refused: nothing else in the system can hold them.
+    if (width < 0 || width > kMaxDibSide || height > kMaxDibSide) {
         return {};
     }
     const std::uint64_t stride = DibStride(width, bitCount);
@@ -139,11 +257,9 @@ HDIB ReadBmp(platform::IReadableFile& file) {
     if (rowBytes > kMaxDibPixelBytes) {
         return {};
     }
-    if (compression == kBiRle4) {
-        return {};
-    }
-    // RLE8 expands into 8-bit rows; with another bit count the rows would not match the header.
-    if (compression == kBiRle8 && bitCount != 8) {
+    // Run-length data expands into 8-bit (RLE8) or 4-bit (RLE4) rows; with another bit count
+    // the rows would not match the header.
+    if ((compression == kBiRle8 && bitCount != 8) || (compression == kBiRle4 && bitCount != 4)) {
         return {};
     }
     // Bit-field masks only describe 16- and 32-bit pixels; with another bit count the picture
@@ -177,7 +293,7 @@ HDIB ReadBmp(platform::IReadableFile& file) {
     // Uncompressed pictures always get room for every row, whatever the image-size field
     // says; compressed data is held only as far as the file has it.
     std::uint64_t pixelBytes = rowBytes;
-    if (compression == kBiRle8) {
+    if (runLength) {
         const std::uint64_t start = bitsOffset != 0 ? bitsOffset : position + colors * entrySize;
         pixelBytes = std::min<std::uint64_t>(imageSize, fileSize - std::min(fileSize, start));
     }
@@ -223,8 +339,11 @@ HDIB ReadBmp(platform::IReadableFile& file) {
     const std::uint64_t wanted = std::min<std::uint64_t>(imageSize, pixelBytes);
     (void)file.ReadAt(position, pixels, static_cast<std::size_t>(wanted));
 
-    if (compression != kBiRle8) {
-        return dib;
+    if (!runLength) {
+        if (topDown) {
+            FlipRows(pixels, stride, height);
+        }
+        return bitfields ? ConvertBitfields(std::move(dib)) : std::move(dib);
     }
     HDIB expanded =
         HDIB::Allocate(kInfoHeaderSize + tableBytes + static_cast<std::size_t>(rowBytes));
@@ -234,8 +353,9 @@ HDIB ReadBmp(platform::IReadableFile& file) {
     std::memcpy(expanded.Data(), block, kInfoHeaderSize + tableBytes);
     StoreLE32(expanded.Data() + kHeaderCompression, kBiRgb);
     StoreLE32(expanded.Data() + kHeaderImageSize, static_cast<std::uint32_t>(rowBytes));
-    ExpandRle8(ByteView(pixels, static_cast<std::size_t>(pixelBytes)),
-               expanded.Data() + kInfoHeaderSize + tableBytes, rowBytes, stride);
+    const ByteView data(pixels, static_cast<std::size_t>(pixelBytes));
+    std::uint8_t* rows = expanded.Data() + kInfoHeaderSize + tableBytes;
+    ExpandRunLength(data, rows, rowBytes, stride, compression == kBiRle8 ? 1 : 2);
     return expanded;
 }
 

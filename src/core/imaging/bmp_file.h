@@ -13,8 +13,10 @@ inline constexpr int kBmpNotLocked = 3;
 inline constexpr int kBmpFileFailed = 4;
 inline constexpr int kBmpNoPicture = 20;
 
-// A BMP file as a packed DIB with a 40-byte header: OS/2 core headers are converted, RLE8 rows
-// are expanded. Null for a file that isn't a readable BMP, for RLE4 and for oversized pictures.
+// A BMP file as a packed DIB with a 40-byte header and bottom-up rows: OS/2 core headers are
+// converted, RLE8 and RLE4 rows are expanded, top-down rows are turned over, and bit-field
+// pixels other than 5-5-5 and 8-8-8 become plain 16-, 24- or 32-bit pixels. Null for a file that
+// isn't a readable BMP and for oversized pictures.
 [[nodiscard]] HDIB ReadBmpFile(const std::string& path);
 // The same from an open file (memory, tests, fuzzing).
 [[nodiscard]] HDIB ReadBmp(platform::IReadableFile& file);

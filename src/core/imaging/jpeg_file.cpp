@@ -1,5 +1,6 @@
 #include "core/imaging/jpeg_file.h"
 
+#include "core/imaging/display_palette.h"
 #include "core/imaging/picture_file.h"
 #include "platform/services.h"
 
@@ -94,8 +95,67 @@ struct JpegJob {
     FileSource source{};
     jpeg_progress_mgr progress{};
     const JpegColorMap* fixedMap = nullptr;
+    bool eightBit = false;
+    bool cmyk = false;
+    bool invertedInks = false;
     HDIB result;
 };
+
+// One colour channel from its ink and the black ink: plain inks subtract from white, inverted
+// ones (Adobe's) already hold the light that is left.
+[[nodiscard]] std::uint8_t InkToLight(JSAMPLE ink, JSAMPLE black, bool inverted) {
+    const unsigned light = inverted ? ink : 255u - ink;
+    const unsigned blackLight = inverted ? black : 255u - black;
+    return static_cast<std::uint8_t>((light * blackLight + 127) / 255);
+}
+
+// The 8-bit picture of a colour picture decoded from CMYK: with the fixed map, each pixel takes
+// the map's nearest colour; otherwise the picture is dithered to the display palette, which is
+// what an 8-bit screen shows.
+[[nodiscard]] HDIB ReduceCmykResult(const HDIB& colour, const JpegColorMap* fixedMap) {
+    if (fixedMap == nullptr) {
+        return ReduceDib8(colour);
+    }
+    const auto in = DibCheckFormat(colour.View());
+    if (!in) {
+        return {};
+    }
+    HDIB out = DibCreate(in->width, in->height, 8);
+    const auto format = DibCheckFormat(out.View());
+    if (!out || !format) {
+        return {};
+    }
+    std::uint8_t* table = out.Data() + format->headerSize;
+    for (int i = 0; i < 256; ++i) {
+        table[4 * i] = (*fixedMap)[3 * i + 2];
+        table[4 * i + 1] = (*fixedMap)[3 * i + 1];
+        table[4 * i + 2] = (*fixedMap)[3 * i];
+        table[4 * i + 3] = 0;
+    }
+    for (std::int32_t row = 0; row < in->height; ++row) {
+        const std::uint8_t* from = colour.Data() + in->bitsOffset + std::size_t(row) * in->stride;
+        std::uint8_t* to = out.Data() + format->bitsOffset + std::size_t(row) * format->stride;
+        for (std::int32_t x = 0; x < in->width; ++x) {
+            const int blue = from[3 * x];
+            const int green = from[3 * x + 1];
+            const int red = from[3 * x + 2];
+            int best = 0;
+            int bestDistance = 1 << 30;
+            for (int i = 0; i < 256 && bestDistance != 0; ++i) {
+                const int dr = red - (*fixedMap)[3 * i];
+                const int dg = green - (*fixedMap)[3 * i + 1];
+                const int db = blue - (*fixedMap)[3 * i + 2];
+                const int distance = dr * dr + dg * dg + db * db;
+                if (distance < bestDistance) {
+                    best = i;
+                    bestDistance = distance;
+                }
+            }
+            to[x] = static_cast<std::uint8_t>(best);
+        }
+    }
+    return out;
+}
 
 std::uint8_t* DibRow(HDIB& dib, const DibFormat& format, JDIMENSION memoryRow) {
     return dib.Data() + format.bitsOffset + std::size_t{memoryRow} * format.stride;
@@ -124,14 +184,25 @@ bool Decode(JpegJob& job) {
 
     (void)jpeg_read_header(&cinfo, TRUE);
     const bool eightBit = job.fixedMap != nullptr || ScreenColorDepth() == 8;
-    const int bitCount = eightBit ? 8 : 24;
+    job.eightBit = eightBit;
+    // CMYK and YCCK files come out of the library as CMYK samples, which are turned into red,
+    // green and blue here; the library's quantiser can't take them, so on 8-bit screens the
+    // colour picture is reduced afterwards (see ReduceCmykResult).
+    job.cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (job.cmyk) {
+        cinfo.out_color_space = JCS_CMYK;
+        // Adobe's files store the inks inverted (0 is full ink); that is the usual form.
+        job.invertedInks = cinfo.saw_Adobe_marker != 0;
+    }
+    const bool quantize = eightBit && !job.cmyk;
+    const int bitCount = quantize ? 8 : 24;
     if (cinfo.image_width > static_cast<JDIMENSION>(kMaxDibSide) ||
         cinfo.image_height > static_cast<JDIMENSION>(kMaxDibSide) ||
         DibStride(cinfo.image_width, bitCount) * cinfo.image_height > kMaxDibPixelBytes) {
         return false;
     }
 
-    if (eightBit) {
+    if (quantize) {
         job.result = DibCreate(static_cast<std::int32_t>(cinfo.image_width),
                                static_cast<std::int32_t>(cinfo.image_height), 8);
         if (!job.result) {
@@ -155,9 +226,11 @@ bool Decode(JpegJob& job) {
     }
     (void)jpeg_start_decompress(&cinfo);
 
-    if (!eightBit) {
-        if (cinfo.output_components != 3 && cinfo.output_components != 1) {
-            return false; // colour spaces other than RGB and grey are not converted
+    if (!quantize) {
+        const int expected = job.cmyk ? 4 : cinfo.output_components;
+        if (cinfo.output_components != expected ||
+            (expected != 4 && expected != 3 && expected != 1)) {
+            return false; // colour spaces other than RGB, grey and CMYK are not converted
         }
         job.result = DibCreate(static_cast<std::int32_t>(cinfo.output_width),
                                static_cast<std::int32_t>(cinfo.output_height), 24);
@@ -179,8 +252,15 @@ bool Decode(JpegJob& job) {
         }
         std::uint8_t* out = DibRow(job.result, *format, cinfo.output_height - 1 - i);
         const JSAMPLE* in = row[0];
-        if (eightBit) {
+        if (quantize) {
             std::memcpy(out, in, cinfo.output_width);
+        } else if (job.cmyk) {
+            for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+                const JSAMPLE* ink = in + 4 * x;
+                out[3 * x] = InkToLight(ink[2], ink[3], job.invertedInks);
+                out[3 * x + 1] = InkToLight(ink[1], ink[3], job.invertedInks);
+                out[3 * x + 2] = InkToLight(ink[0], ink[3], job.invertedInks);
+            }
         } else if (cinfo.output_components == 3) {
             for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
                 out[3 * x] = in[3 * x + 2];
@@ -194,7 +274,7 @@ bool Decode(JpegJob& job) {
         }
     }
 
-    if (eightBit && cinfo.colormap != nullptr) {
+    if (quantize && cinfo.colormap != nullptr) {
         // The decoder's colours replace the first table entries; the rest keep DibCreate's.
         std::uint8_t* table = job.result.Data() + format->headerSize;
         const bool colour = cinfo.out_color_components > 2;
@@ -220,6 +300,9 @@ HDIB ReadJpeg(platform::IReadableFile& file, const JpegColorMap* fixedMap) {
     jpeg_destroy_decompress(&job->cinfo);
     if (!decoded) {
         return {};
+    }
+    if (job->cmyk && job->eightBit) {
+        return ReduceCmykResult(job->result, fixedMap);
     }
     return std::move(job->result);
 }

@@ -69,6 +69,12 @@ bool Decode(png_structp png, png_infop info, PngJob& job) {
     if ((colorType & PNG_COLOR_MASK_COLOR) != 0) {
         png_set_bgr(png);
     }
+    // Grey with alpha (an alpha channel, or a transparent grey level) becomes the same 32-bit
+    // picture with alpha as colour with alpha; as 16-bit pixels it would be read as 5-5-5.
+    if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+        (colorType == PNG_COLOR_TYPE_GRAY && hasTransparency)) {
+        png_set_gray_to_rgb(png);
+    }
     if (hasTransparency) {
         png_set_expand(png);
     }
@@ -85,17 +91,18 @@ bool Decode(png_structp png, png_infop info, PngJob& job) {
     }
 
     std::uint8_t* table = job.result.Data() + format->headerSize;
-    if (colorType == PNG_COLOR_TYPE_GRAY) {
+    if (colorType == PNG_COLOR_TYPE_GRAY && format->colorCount != 0) {
         const std::uint32_t n = format->colorCount;
         for (std::uint32_t i = 0; n > 1 && i < n; ++i) {
             const auto level = static_cast<std::uint8_t>(i * 255 / (n - 1));
             table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = level;
         }
-    } else if (pixelDepth == 4 || pixelDepth == 8) {
+    } else if (pixelDepth == 1 || pixelDepth == 4 || pixelDepth == 8) {
+        // Two-colour palette pictures get their own two colours too.
         png_colorp palette = nullptr;
         int paletteSize = 0;
         if (png_get_PLTE(png, info, &palette, &paletteSize) != 0) {
-            int count = pixelDepth == 4 ? 16 : paletteSize;
+            int count = pixelDepth == 1 ? 2 : pixelDepth == 4 ? 16 : paletteSize;
             count = count < paletteSize ? count : paletteSize;
             count = count < static_cast<int>(format->colorCount)
                         ? count
@@ -107,10 +114,6 @@ bool Decode(png_structp png, png_infop info, PngJob& job) {
                 table[4 * i + 3] = 0;
             }
         }
-    } else if (pixelDepth == 1) {
-        // Two-colour palette pictures show as black and white whatever their palette says.
-        std::memset(table, 0, 8);
-        table[4] = table[5] = table[6] = 255;
     }
 
     std::uint8_t* bits = job.result.Data() + format->bitsOffset;

@@ -63,6 +63,11 @@ bool CModMusicPlayer::Play() {
         if (library->IsInMMPlay() != 0) {
             return false;
         }
+        // A module that ended by itself left its thread finished but not yet joined (the player
+        // stays in the playing state); it is ended properly before a new one is made.
+        if (m_thread.joinable()) {
+            EndThread();
+        }
         platform::ISound* sound = platform::Host().sound;
         if (sound == nullptr || !sound->ProbeWaveOutput()) {
             return false;
@@ -191,6 +196,12 @@ void CModMusicPlayer::EndThread() {
 
 bool CModMusicPlayer::IsFinished() {
     const int length = m_pShared->m_lengthMs.load(std::memory_order_acquire);
+    // The library reports a module's length as soon as it has loaded it, so music without a
+    // length was never played: a module that can't be loaded stays silent. It is not
+    // "finished", or looping would load and fail again on every poll for the rest of the show.
+    if (length == 0) {
+        return false;
+    }
     if (length != 0 && m_pShared->m_positionMs.load(std::memory_order_acquire) >= length) {
         return true;
     }

@@ -4,6 +4,7 @@
 #include "core/imaging/picture_file.h"
 #include "core/media/media_wnd.h"
 #include "core/news/news_reader.h"
+#include "core/news/proxy.h"
 #include "core/package/package_header.h"
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
@@ -100,6 +101,7 @@ std::optional<std::uint32_t>& TickLimit() {
 // window or runs the settings dialog.
 void StartUp(SaverMode) {
     StartUpSaver(Desktop());
+    UseSystemProxyAsFallback();
     // COM and control hosting on the window thread, when the saver loads.
     TheApp().prepareMediaHosting = PrepareMediaHosting;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 
 namespace showsaver {
 namespace {
@@ -182,7 +183,10 @@ TEST(ReadBmp, RefusesFilesItCannotHold) {
     EXPECT_FALSE(Read({})) << "empty";
     EXPECT_FALSE(Read(BmpFile({.width = 20000, .height = 1}, {}, {}))) << "too wide";
     EXPECT_FALSE(Read(BmpFile({.width = 16384, .height = 16384}, {}, {}))) << "768 MiB of rows";
-    EXPECT_FALSE(Read(BmpFile({.width = 1, .height = -1}, {}, {1, 2, 3, 0}))) << "top-down";
+    EXPECT_FALSE(Read(BmpFile({.width = 1, .height = -20000}, {}, {}))) << "too tall, top-down";
+    EXPECT_FALSE(
+        Read(BmpFile({.width = 1, .height = std::numeric_limits<std::int32_t>::min()}, {}, {})))
+        << "the most negative height";
     EXPECT_FALSE(Read(BmpFile({.width = 1, .height = 1, .bitCount = 8, .colorsUsed = 0xFFFFFFFF},
                               {}, {1, 0, 0, 0})))
         << "a table larger than the file";
@@ -214,11 +218,17 @@ TEST(ReadBmp, KeepsTheFirstFortyBytesOfLongerHeaders) {
     EXPECT_EQ(Rows(dib, 3), (Bytes{7, 8, 9}));
 }
 
-TEST(ReadBmp, KeepsTheBitfieldMasksWhereTheRowsAreLookedFor) {
+// The three bit-field masks as a file holds them: red, green, blue.
+Bytes Masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
     Bytes masks;
-    AppendLE32(masks, 0x7C00);
-    AppendLE32(masks, 0x03E0);
-    AppendLE32(masks, 0x001F);
+    AppendLE32(masks, red);
+    AppendLE32(masks, green);
+    AppendLE32(masks, blue);
+    return masks;
+}
+
+TEST(ReadBmp, KeepsTheBitfieldMasksWhereTheRowsAreLookedFor) {
+    const Bytes masks = Masks(0x7C00, 0x03E0, 0x001F);
     const HDIB dib = Read(BmpFile({.width = 1, .height = 1, .bitCount = 16, .compression = 3},
                                   masks, {0x34, 0x12, 0, 0}));
     ASSERT_TRUE(dib);
@@ -281,13 +291,177 @@ TEST(ReadBmp, ExpandsRle8Rows) {
     }
 }
 
-TEST(ReadBmp, RefusesRle4AndRunLengthDataOfOtherDepths) {
+TEST(ReadBmp, ExpandsRle4RowsByTheSameRulesCountedInPixels) {
+    const RleCase cases[] = {
+        {4, 1, {4, 0x12, 0, 1}, {0x12, 0x12, 0, 0}, "a run repeats the value's two nibbles"},
+        {5,
+         1,
+         {0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
+         {0x12, 0x34, 0x50, 0},
+         "a literal run of five pixels takes three bytes and a padding byte"},
+        {4,
+         2,
+         {2, 0x34, 0, 0, 0, 2, 1, 0, 1, 0x56, 0, 1},
+         {0x34, 0, 0, 0, 0x05, 0, 0, 0},
+         "end of row, then a delta one pixel right: the low nibble"},
+        {2,
+         2,
+         {10, 0x12},
+         {0x12, 0x12, 0x12, 0x12, 0x12, 0, 0, 0},
+         "a run longer than its row goes on in the next one"},
+        {4, 1, {0, 4, 0x12}, {0x12, 0, 0, 0}, "a literal run cut short by the end of the data"},
+        {4,
+         1,
+         {0, 4, 0x12, 0x34, 8, 0x77},
+         {0x12, 0x34, 0x77, 0x77},
+         "an even literal byte count has no padding byte; pixels past the row's bytes are lost"},
+    };
+    for (const auto& c : cases) {
+        const Info info{.width = c.width,
+                        .height = c.height,
+                        .bitCount = 4,
+                        .compression = 2,
+                        .imageSize = static_cast<std::uint32_t>(c.data.size())};
+        const HDIB dib = Read(BmpFile(info, GreyTable(16, 4), c.data));
+        ASSERT_TRUE(dib) << c.why;
+        EXPECT_EQ(Field32(dib, 16), 0u) << c.why << ": uncompressed in memory";
+        EXPECT_EQ(Field32(dib, 20), c.rows.size()) << c.why << ": image size = stride × height";
+        EXPECT_EQ(dib.Size(), 40 + 64 + c.rows.size()) << c.why;
+        EXPECT_EQ(Rows(dib, c.rows.size()), c.rows) << c.why;
+    }
+}
+
+TEST(ReadBmp, RefusesRunLengthDataOfOtherDepths) {
     EXPECT_FALSE(
-        Read(BmpFile({.width = 2, .height = 1, .bitCount = 4, .compression = 2, .imageSize = 4},
-                     GreyTable(16, 4), {2, 0x12, 0, 1})));
+        Read(BmpFile({.width = 2, .height = 1, .bitCount = 8, .compression = 2, .imageSize = 4},
+                     GreyTable(256, 4), {2, 0x12, 0, 1})))
+        << "RLE4 with 8-bit pixels";
     EXPECT_FALSE(
         Read(BmpFile({.width = 2, .height = 1, .bitCount = 24, .compression = 1, .imageSize = 4},
-                     {}, {2, 0x12, 0, 1})));
+                     {}, {2, 0x12, 0, 1})))
+        << "RLE8 with 24-bit pixels";
+    EXPECT_FALSE(
+        Read(BmpFile({.width = 2, .height = -1, .bitCount = 8, .compression = 1, .imageSize = 4},
+                     GreyTable(256, 4), {2, 0x12, 0, 1})))
+        << "run-length data is never top-down";
+}
+
+TEST(ReadBmp, TurnsTopDownRowsIntoBottomUpOnes) {
+    struct Case {
+        Info info;
+        Bytes table;
+        Bytes pixels; // as in the file, top row first
+        Bytes rows;   // in memory, bottom row first
+        const char* why;
+    };
+    const Case cases[] = {
+        {{.width = 2, .height = -2, .bitCount = 24},
+         {},
+         {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0},
+         {7, 8, 9, 10, 11, 12, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0},
+         "two 24-bit rows"},
+        {{.width = 1, .height = -3, .bitCount = 8},
+         GreyTable(256, 4),
+         {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0},
+         {3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0},
+         "three 8-bit rows: the middle one stays"},
+        {{.width = 1, .height = -1, .bitCount = 32}, {}, {1, 2, 3, 4}, {1, 2, 3, 4}, "one row"},
+    };
+    for (const Case& c : cases) {
+        const HDIB dib = Read(BmpFile(c.info, c.table, c.pixels));
+        ASSERT_TRUE(dib) << c.why;
+        EXPECT_EQ(static_cast<std::int32_t>(Field32(dib, 8)), -c.info.height) << c.why;
+        EXPECT_EQ(Rows(dib, c.rows.size()), c.rows) << c.why;
+    }
+}
+
+TEST(ReadBmp, ConvertsBitfieldPixelsOtherThan555And888) {
+    struct Case {
+        std::uint16_t bitCount;
+        std::uint32_t red, green, blue;
+        std::int32_t width;
+        std::int32_t height;
+        Bytes pixels;
+        std::uint16_t expectedBitCount;
+        Bytes rows;
+        const char* why;
+    };
+    const Case cases[] = {
+        // 0xF81F: red and blue full; 0x07E0: green full; 0x0841: 1, 2, 1 of 31, 63, 31, which
+        // scale to (1 × 255 + 15) div 31 = 8 and (2 × 255 + 31) div 63 = 8.
+        {16,
+         0xF800,
+         0x07E0,
+         0x001F,
+         3,
+         1,
+         {0x1F, 0xF8, 0xE0, 0x07, 0x41, 0x08, 0, 0},
+         24,
+         {255, 0, 255, 0, 255, 0, 8, 8, 8, 0, 0, 0},
+         "5-6-5 becomes 24-bit"},
+        // 0x0F0F: red and blue 15 of 15 → 31; 0x0080: green 8 of 15 → (8 × 31 + 7) div 15 = 17.
+        {16,
+         0x0F00,
+         0x00F0,
+         0x000F,
+         2,
+         1,
+         {0x0F, 0x0F, 0x80, 0x00},
+         16,
+         {0x1F, 0x7C, 0x20, 0x02},
+         "4-4-4 fits 5-5-5"},
+        {32,
+         0x000000FF,
+         0x0000FF00,
+         0x00FF0000,
+         1,
+         1,
+         {1, 2, 3, 4},
+         32,
+         {3, 2, 1, 0},
+         "red, green, blue, unused byte: reordered, the fourth byte 0"},
+        // Red 1023 → 255, green 512 → (512 × 255 + 511) div 1023 = 128, blue 0.
+        {32,
+         0x3FF00000,
+         0x000FFC00,
+         0x000003FF,
+         1,
+         1,
+         {0x00, 0x00, 0xF8, 0x3F},
+         32,
+         {0, 128, 255, 0},
+         "10-10-10"},
+        {16,
+         0xF800,
+         0x07E0,
+         0x001F,
+         1,
+         -2,
+         {0x1F, 0xF8, 0, 0, 0xE0, 0x07, 0, 0},
+         24,
+         {0, 255, 0, 0, 255, 0, 255, 0},
+         "top-down 5-6-5: turned over and converted"},
+    };
+    for (const Case& c : cases) {
+        const Bytes masks = Masks(c.red, c.green, c.blue);
+        const HDIB dib = Read(BmpFile(
+            {.width = c.width, .height = c.height, .bitCount = c.bitCount, .compression = 3}, masks,
+            c.pixels));
+        ASSERT_TRUE(dib) << c.why;
+        EXPECT_EQ(LoadLE16(dib.Data() + 14), c.expectedBitCount) << c.why;
+        EXPECT_EQ(Field32(dib, 16), 0u) << c.why << ": plain pixels, no masks";
+        EXPECT_EQ(DibNumColors(dib), 0u) << c.why;
+        EXPECT_EQ(Rows(dib, c.rows.size()), c.rows) << c.why;
+    }
+
+    // The 8-8-8 masks of 32-bit pixels are kept as they are, like the 5-5-5 ones.
+    const Bytes plain = Masks(0xFF0000, 0xFF00, 0xFF);
+    const HDIB kept = Read(
+        BmpFile({.width = 1, .height = 1, .bitCount = 32, .compression = 3}, plain, {1, 2, 3, 4}));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(Field32(kept, 16), 3u);
+    EXPECT_EQ(Bytes(kept.Data() + 40, kept.Data() + 52), plain);
+    EXPECT_EQ(Rows(kept, 4), (Bytes{1, 2, 3, 4}));
 }
 
 class BmpFiles : public ::testing::Test {

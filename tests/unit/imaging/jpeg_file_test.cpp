@@ -131,6 +131,86 @@ TEST_F(JpegDecoding, UsesTheFixedMapInFixedPaletteMode) {
     EXPECT_FALSE(ReadJpegResource(host, "MISSING"));
 }
 
+// A flat 16 × 16 picture of one ink mix, given as cyan, magenta, yellow, black ink amounts (0 no
+// ink, 255 full), stored inverted when the file carries Adobe's marker (Adobe's form).
+Bytes FlatInks(std::uint8_t c, std::uint8_t m, std::uint8_t y, std::uint8_t k, bool ycck,
+               bool adobe) {
+    Bytes inks;
+    for (int i = 0; i < kSize * kSize; ++i) {
+        for (std::uint8_t ink : {c, m, y, k}) {
+            inks.push_back(adobe ? static_cast<std::uint8_t>(255 - ink) : ink);
+        }
+    }
+    return testing::WriteCmykJpeg(kSize, kSize, inks, ycck, adobe);
+}
+
+TEST_F(JpegDecoding, ConvertsCmykAndYcckToRedGreenBlue) {
+    host.screenBitsPerPixel = 32;
+    // No cyan, half magenta, full yellow and half black: each channel is the light its ink
+    // leaves times the light the black leaves, (255 - ink) × (255 - black) / 255 rounded.
+    // Red 255 × 128 / 255 = 128, green 128 × 128 / 255 = 64.25, blue 0.
+    const Bytes expected{0, 64, 128}; // blue, green, red
+    struct Case {
+        bool ycck;
+        bool adobe;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, true, "Adobe CMYK (inverted inks)"},
+        {true, true, "Adobe YCCK"},
+        {false, false, "plain CMYK without the marker"},
+    };
+    for (const Case& c : cases) {
+        const HDIB dib = Decode(FlatInks(0, 127, 255, 127, c.ycck, c.adobe));
+        ASSERT_TRUE(dib) << c.why;
+        EXPECT_EQ(DibBitCount(dib), 24) << c.why;
+        for (const auto& [x, y] : {std::pair{0, 0}, {9, 4}, {15, 15}}) {
+            EXPECT_TRUE(Near(Bgr(dib, x, y), expected, 2))
+                << c.why << " at " << x << "," << y << ": " << int(Bgr(dib, x, y)[0]) << " "
+                << int(Bgr(dib, x, y)[1]) << " " << int(Bgr(dib, x, y)[2]);
+        }
+    }
+}
+
+TEST_F(JpegDecoding, ReducesCmykPicturesOnEightBitScreensAndToTheFixedMap) {
+    const Bytes file = FlatInks(0, 127, 255, 127, false, true);
+
+    // With the fixed map, every pixel takes the map's nearest colour: the brown at entry 1, not
+    // the orange that reading the inks as red, green and blue would give (entry 2).
+    host.screenBitsPerPixel = 32;
+    JpegColorMap map{};
+    map.fill(255);
+    map[0] = map[1] = map[2] = 0;
+    map[3] = 128, map[4] = 64, map[5] = 0;
+    map[6] = 255, map[7] = 128, map[8] = 0;
+    const HDIB fixed = Decode(file, &map);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(DibBitCount(fixed), 8);
+    EXPECT_EQ(Index(fixed, 0, 0), 1);
+    EXPECT_EQ(Index(fixed, 15, 15), 1);
+    EXPECT_EQ(Entry(fixed, 1), (Bytes{0, 64, 128, 0}));
+
+    // On an 8-bit screen the colours are dithered to the display palette: on average the
+    // pixels show the brown.
+    host.screenBitsPerPixel = 8;
+    ResetScreenColorDepthCache();
+    const HDIB dithered = Decode(file);
+    ASSERT_TRUE(dithered);
+    EXPECT_EQ(DibBitCount(dithered), 8);
+    int sums[3] = {0, 0, 0};
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Bytes entry = Entry(dithered, Index(dithered, x, y));
+            for (int channel = 0; channel < 3; ++channel) {
+                sums[channel] += entry[static_cast<std::size_t>(channel)];
+            }
+        }
+    }
+    EXPECT_NEAR(sums[2] / (kSize * kSize), 128, 12) << "red";
+    EXPECT_NEAR(sums[1] / (kSize * kSize), 64, 12) << "green";
+    EXPECT_NEAR(sums[0] / (kSize * kSize), 0, 12) << "blue";
+}
+
 TEST_F(JpegDecoding, ReturnsNullForBrokenFiles) {
     EXPECT_FALSE(Decode({})) << "empty";
     EXPECT_FALSE(Decode({0xFF, 0xD8, 0xFF, 0xD9})) << "start and end of image only";

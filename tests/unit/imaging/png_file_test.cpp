@@ -111,14 +111,20 @@ TEST(ReadPng, KeepsOneAndFourBitPixelsPackedWithTheirColourTable) {
          1,
          0xB0,
          1,
-         {255, 255, 255, 0},
-         "1-bit palette: white whatever the palette says"},
+         {0, 255, 0, 0},
+         "1-bit palette: the second entry is the palette's green"},
         {WithPalette(Png(8, 1, 1, PNG_COLOR_TYPE_PALETTE, {{0xB0}}), {255, 0, 0, 0, 255, 0}),
          1,
          0xB0,
          0,
+         {0, 0, 255, 0},
+         "1-bit palette: the first entry is the palette's red"},
+        {WithPalette(Png(8, 1, 1, PNG_COLOR_TYPE_PALETTE, {{0x80}}), {9, 8, 7}),
+         1,
+         0x80,
+         1,
          {0, 0, 0, 0},
-         "1-bit palette: black whatever the palette says"},
+         "1-bit palette of one colour: the second entry stays DibCreate's black"},
     };
     for (const auto& c : cases) {
         const HDIB dib = Decode(c.picture);
@@ -141,13 +147,36 @@ TEST(ReadPng, TurnsTransparencyIntoAThirtyTwoBitPictureWithAlpha) {
     ASSERT_TRUE(rgba);
     EXPECT_EQ(Row(rgba, 0, 4), (Bytes{3, 2, 1, 4})) << "alpha channel kept, colours as BGR";
 
-    // Grey with a transparent level arrives as grey and alpha pairs, 16 bits, unconverted.
-    PngPicture grey = Png(2, 1, 8, PNG_COLOR_TYPE_GRAY, {{7, 9}});
-    grey.transparentGrey = 7;
-    const HDIB greyAlpha = Decode(grey);
-    ASSERT_TRUE(greyAlpha);
-    EXPECT_EQ(DibBitCount(greyAlpha), 16);
-    EXPECT_EQ(Row(greyAlpha, 0, 4), (Bytes{7, 0, 9, 255}));
+    // Grey with alpha becomes the same 32-bit picture with alpha, the grey level in all three
+    // colour bytes: from a transparent grey level (of 8 or fewer bits) and from an alpha channel.
+    struct GreyCase {
+        PngPicture picture;
+        Bytes row;
+        const char* why;
+    };
+    PngPicture transparentLevel = Png(2, 1, 8, PNG_COLOR_TYPE_GRAY, {{7, 9}});
+    transparentLevel.transparentGrey = 7;
+    PngPicture transparentTwoBit = Png(2, 1, 2, PNG_COLOR_TYPE_GRAY, {{0x40}}); // levels 1, 0
+    transparentTwoBit.transparentGrey = 0;
+    const GreyCase greyCases[] = {
+        {transparentLevel, {7, 7, 7, 0, 9, 9, 9, 255}, "level 7 transparent"},
+        {transparentTwoBit,
+         {85, 85, 85, 255, 0, 0, 0, 0},
+         "2-bit level 1 is 85 (255 div 3), level 0 transparent"},
+        {Png(2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{5, 128, 200, 255}}),
+         {5, 5, 5, 128, 200, 200, 200, 255},
+         "grey and alpha channel"},
+        {Png(1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {{0x12, 0x34, 0xAB, 0xCD}}),
+         {0x12, 0x12, 0x12, 0xAB},
+         "16-bit grey and alpha keep their high bytes"},
+    };
+    for (const GreyCase& c : greyCases) {
+        const HDIB greyAlpha = Decode(c.picture);
+        ASSERT_TRUE(greyAlpha) << c.why;
+        EXPECT_EQ(DibBitCount(greyAlpha), 32) << c.why;
+        EXPECT_EQ(DibNumColors(greyAlpha), 0u) << c.why;
+        EXPECT_EQ(Row(greyAlpha, 0, c.row.size()), c.row) << c.why;
+    }
 }
 
 TEST(ReadPng, StripsSixteenBitSamplesToTheirHighByte) {

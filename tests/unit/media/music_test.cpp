@@ -228,6 +228,70 @@ TEST_F(MusicTest, RenderedShowsPollTheMusicEveryHundredMillisecondsOfShowTime) {
     EXPECT_EQ(m_library->plays, 2);
 }
 
+TEST_F(MusicTest, PlayAfterTheModuleEndedByItselfPlaysItAgain) {
+    UseScriptedLibrary();
+    // Played once: the module ends and its thread with it, while the player stays "playing".
+    ASSERT_TRUE(StartMusicFile("theme.mod", false, true));
+    m_library->WaitForPlays(1);
+    CModMusicPlayer& player = *TheMusicWnd().m_pModPlayer;
+    ASSERT_TRUE(player.IsPlaying());
+    ASSERT_TRUE(player.HasThread());
+
+    // Playing again without a stop first ends the old thread before a new one is made.
+    EXPECT_TRUE(player.Play());
+    m_library->WaitForPlays(2);
+    EXPECT_TRUE(player.Play());
+    m_library->WaitForPlays(3);
+    StopMusic();
+    EXPECT_EQ(m_library->plays, 3);
+    EXPECT_FALSE(player.HasThread());
+}
+
+TEST_F(MusicTest, ModuleThatCannotBeLoadedStaysSilentAndIsNotTriedAgain) {
+    const std::string noise =
+        testing::WriteFileBytes(m_folder.Path() / "noise.mod", Bytes(600, 0x55));
+    struct Case {
+        const char* what;
+        bool scripted;
+    };
+    const Case cases[] = {
+        // The linked library, which reports the failed load as a module that has ended.
+        {"the linked library", false},
+        // A library that reports a failed load as a module played to its end, without a length.
+        {"a library that says finished", true},
+    };
+    for (const Case& c : cases) {
+        ResetMusicState();
+        m_host.musicCalls.clear();
+        m_host.waveOutput.Clear();
+        m_library->plays = 0;
+        m_library->lengthMs = 0;
+        if (c.scripted) {
+            UseScriptedLibrary();
+        } else {
+            m_host.musicLibraryFactory = nullptr;
+        }
+        ASSERT_TRUE(StartMusicFile(noise, true, true)) << c.what;
+        if (c.scripted) {
+            m_library->WaitForPlays(1);
+        } else {
+            // No buffer is ever written, so this returns once the playback has ended.
+            ASSERT_FALSE(m_host.waveOutput.WaitUntilWriterHeld()) << c.what;
+        }
+        CModMusicPlayer& player = *TheMusicWnd().m_pModPlayer;
+        EXPECT_FALSE(player.IsFinished()) << c.what;
+        // A whole second of show time: ten polls, none of which tries the file again.
+        m_host.AdvanceMusicTime(1000);
+        EXPECT_EQ(Count("ProbeWaveOutput"), 1) << c.what;
+        EXPECT_EQ(m_host.waveOutput.SampleCount(), 0u) << c.what;
+        StopMusic();
+        if (c.scripted) {
+            EXPECT_EQ(m_library->plays, 1) << c.what;
+        }
+        EXPECT_TRUE(m_host.messages.empty()) << c.what;
+    }
+}
+
 TEST_F(MusicTest, ModulePlayerReportsWhatTheLibraryKeepsCurrent) {
     UseScriptedLibrary();
     m_library->info.name = "Fanfare";

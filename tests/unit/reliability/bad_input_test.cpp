@@ -10,6 +10,7 @@
 #include "core/imaging/picture_file.h"
 #include "core/media/fli_doc.h"
 #include "core/media/swf_header.h"
+#include "core/news/feed_decoding.h"
 #include "core/news/feed_download.h"
 #include "core/news/http.h"
 #include "core/news/rss_channel.h"
@@ -507,9 +508,10 @@ TEST_F(BadInputTest, EveryReaderEndsBadInputWithItsDocumentedFailureAndLeavesNot
     const std::string feed = testing::RssFeedText(
         "Harbour news", {FeedItemSpec{"Boats", "http://example.org/1", "Many boats.", ""},
                          FeedItemSpec{"Gulls", "http://example.org/2", "Loud gulls.", ""}});
-    const auto parses = [](const std::string& text) {
+    const auto parses = [](const std::string& bytes) {
         CRssChannel channel;
-        const bool parsed = channel.Parse(text);
+        const bool parsed = channel.Parse(
+            DecodeFeedText(bytes, platform::Host().textConverter.get(), "windows-1252"));
         EXPECT_EQ(parsed, channel.GetCount() > 0);
         return parsed;
     };
@@ -521,11 +523,11 @@ TEST_F(BadInputTest, EveryReaderEndsBadInputWithItsDocumentedFailureAndLeavesNot
             {"cut in the channel title",
              Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(title + 3)),
              Expect::Fails},
-            // A text without the closing rss tag is not taken for a feed, whole items or not.
+            // A feed cut short still gives the items that are whole.
             {"cut after the first item",
              Bytes(valid.begin(),
                    valid.begin() + static_cast<std::ptrdiff_t>(Find(valid, TextBytes("Gulls")))),
-             Expect::Fails},
+             Expect::Read},
             // A title far longer than any screen: read, the news box cuts what it shows.
             {"a channel title of 1 MiB",
              Replaced(valid, title, 7, Bytes(std::size_t{1} << 20, 'x')), Expect::Read},
@@ -535,7 +537,7 @@ TEST_F(BadInputTest, EveryReaderEndsBadInputWithItsDocumentedFailureAndLeavesNot
             variants.push_back(std::move(changed));
         }
         Check("feed", variants, [&](const Bytes& input) {
-            return parses(DownloadFeed(PutInput("news.xml", input)));
+            return parses(DownloadFeed(PutInput("news.xml", input), CurrentFeedServices()));
         });
     }
 
@@ -561,7 +563,8 @@ TEST_F(BadInputTest, EveryReaderEndsBadInputWithItsDocumentedFailureAndLeavesNot
              Replaced(valid, lengthAt, std::to_string(feed.size()).size(), TextBytes("4294967295")),
              Expect::Read},
             {"9 MiB", huge, Expect::Read},
-            {"a zero byte before the feed", Replaced(valid, body, 1, Bytes{0}), Expect::Fails},
+            // A zero byte is skipped; what follows it is still read.
+            {"a zero byte before the feed", Replaced(valid, body, 1, Bytes{0}), Expect::Read},
         };
         for (Variant& changed : RandomVariants(valid, 0, valid.size())) {
             variants.push_back(std::move(changed));
@@ -569,9 +572,8 @@ TEST_F(BadInputTest, EveryReaderEndsBadInputWithItsDocumentedFailureAndLeavesNot
         Check("HTTP reply", variants, [&](const Bytes& input) {
             testing::LocalTcpServer server({std::string(input.begin(), input.end())});
             testing::RedirectingSockets sockets(server.Port());
-            platform::Host().sockets = &sockets;
-            const std::string text = HttpGet("example.org", "news.xml");
-            platform::Host().sockets = &host.sockets;
+            const std::string text =
+                HttpGet(&sockets, platform::InternetProxy{}, "example.org", "news.xml");
             EXPECT_LE(text.size(), std::size_t{8} << 20);
             return parses(text);
         });
