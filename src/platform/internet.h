@@ -18,8 +18,19 @@ public:
     [[nodiscard]] virtual std::size_t Read(void* dst, std::size_t count) = 0;
 };
 
+// The proxy a download goes through: the user's own settings, copied when the download starts.
+struct InternetProxy {
+    bool use = false;
+    std::string address;
+    std::int32_t port = 0;
+    bool authenticate = false;
+    std::string login;
+    // A secret: never written to any output.
+    std::string password;
+};
+
 // The system's own ways to the Internet (URLMon, WinInet and the dial-up switches on Windows).
-// A host without them reports every call as failed.
+// A host without them reports every call as failed. One object may be used from several threads.
 class IInternet {
 public:
     virtual ~IInternet() = default;
@@ -28,10 +39,12 @@ public:
     // reads the file and deletes it.
     [[nodiscard]] virtual std::optional<std::string>
     DownloadToCacheFile(const std::string& address) = 0;
-    // Opens address through the system's Internet client library with the given user agent and
-    // the system's proxy configuration; null when the library is missing or the open fails.
-    [[nodiscard]] virtual std::unique_ptr<IUrlReader> OpenUrl(const std::string& address,
-                                                              std::string_view userAgent) = 0;
+    // Opens address (http, https or ftp) through the system's Internet client library with the
+    // given user agent, checking the server's certificate. A library that has a proxy
+    // configuration of its own (the system's) uses that one, any other the given proxy. Null
+    // when the library is missing, the open fails or the server answers with an error status.
+    [[nodiscard]] virtual std::unique_ptr<IUrlReader>
+    OpenUrl(const std::string& address, std::string_view userAgent, const InternetProxy& proxy) = 0;
     // The system's automatic dial-up switch: 1 on, 0 off, -1 when it cannot be read.
     [[nodiscard]] virtual std::int32_t GetAutodial() = 0;
     // Sets the automatic dial-up switch (0 off, anything else on); failures are ignored.

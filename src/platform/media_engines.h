@@ -80,6 +80,11 @@ public:
     // A new, not yet created clip window of the host's for an engine found present; null when the
     // host has no glue for that engine.
     [[nodiscard]] virtual std::unique_ptr<CMediaWnd> CreateEngineWindow(MediaEngine engine) = 0;
+    // A new, not yet created clip window that plays the file through the system's own media
+    // framework, asked for a video kind whose vendor engine is missing; null when the framework
+    // can't render the file or the host has none.
+    [[nodiscard]] virtual std::unique_ptr<CMediaWnd>
+    CreateSystemMediaWindow(const std::string& path);
     // Sets the hourglass cursor and returns the one it replaced; puts a cursor back.
     [[nodiscard]] virtual CursorToken SetBusyCursor() = 0;
     virtual void RestoreCursor(CursorToken cursor) = 0;

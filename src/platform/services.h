@@ -15,6 +15,9 @@
 #include "platform/sockets.h"
 #include "platform/sound.h"
 #include "platform/text.h"
+#include "platform/text_converter.h"
+
+#include <memory>
 
 namespace showsaver::platform {
 
@@ -31,11 +34,17 @@ struct Services {
     IDisplay* display = nullptr;
     // Device drawing and capture; null in hosts without a screen.
     IGraphicsDevice* graphics = nullptr;
+    // The services the feed download takes onto its own thread. They are shared: the thread,
+    // which the saver never waits for, keeps them alive for as long as it runs.
+    // The file system for the thread (the same files as `files`).
+    std::shared_ptr<IFileSystem> sharedFiles;
     // TCP sockets for the raw HTTP download of news feeds; null where there are none.
-    ISockets* sockets = nullptr;
+    std::shared_ptr<ISockets> sockets;
     // The system's URL download service, Internet client library and dial-up switches; null
     // where there are none.
-    IInternet* internet = nullptr;
+    std::shared_ptr<IInternet> internet;
+    // Character sets to UTF-8 for the feeds' text; null decodes UTF-8 and UTF-16 only.
+    std::shared_ptr<ITextConverter> textConverter;
     // The desktop's monitors; without it the table falls back to one empty rectangle.
     IMonitors* monitors = nullptr;
     // The master output's mute switch; null on a machine without a mixer.

@@ -31,9 +31,9 @@ struct TextExtent {
 // between words to fit the rectangle's width (line ends obeyed).
 enum class TextLayout { SingleLine, WordWrap };
 
-// Measuring and drawing text in the shared fonts. Texts are in the ANSI code page of the host's
-// locale. A face the system does not have is replaced by "Arial". Every call runs on the show's
-// window thread.
+// Measuring and drawing text in the shared fonts. Texts are UTF-8 (a sequence that is not is
+// drawn as U+FFFD); a caller with text in the ANSI code page converts it first. A face the system
+// does not have is replaced by "Arial". Every call runs on the show's window thread.
 class ITextRenderer {
 public:
     virtual ~ITextRenderer() = default;

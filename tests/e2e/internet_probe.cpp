@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     std::printf("cache %zu\n", cached);
 
     std::size_t read = 0;
-    if (auto reader = internet.OpenUrl(address, "BrenvikVREL/1.0")) {
+    if (auto reader =
+            internet.OpenUrl(address, "BrenvikVREL/1.0", showsaver::platform::InternetProxy{})) {
         char piece[1024];
         for (std::size_t n; (n = reader->Read(piece, sizeof piece)) > 0;) {
             read += n;

@@ -1,5 +1,5 @@
 // Checks the player's GDI text seam under wine, for the end-to-end tests: measuring, the
-// "Arial" fallback, and drawing over a transparent background.
+// "Arial" fallback, UTF-8 text, and drawing over a transparent background.
 //
 //   text_probe.exe
 //
@@ -126,6 +126,18 @@ int main() {
         }
     }
     Report("plain-pixels-in-colour", exact);
+
+    // The seam's texts are UTF-8: "é Ж —" measures as the five characters it encodes, not as the
+    // nine bytes read in the ANSI code page ("Ã© Ð– â€”", given here as UTF-8 too).
+    {
+        const TextExtent utf8 = text.MeasureLine(tahoma, "\xC3\xA9 \xD0\x96 \xE2\x80\x94");
+        const TextExtent misread = text.MeasureLine(
+            tahoma, "\xC3\x83\xC2\xA9 \xC3\x90\xE2\x80\x93 \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D");
+        char details[80];
+        std::snprintf(details, sizeof details, "UTF-8 %d, read as bytes %d", utf8.width,
+                      misread.width);
+        Report("utf8-text", utf8.width > 0 && utf8.width < misread.width, details);
+    }
 
     HDIB eightBits = showsaver::DibCreate(16, 16, 8);
     Report("refuses-8-bits",

@@ -1,9 +1,8 @@
 // Arbitrary bytes as what a server sends back to the raw HTTP request, delivered by a fake
 // socket in pieces of varying size and ended by a close or an error. The text HttpGet returns
-// is the reply up to its first zero byte and at most 8 MiB of it; the request it sent ends its
+// is the whole reply, zero bytes included, up to 8 MiB of it; the request it sent ends its
 // request line only at its own line ends, whatever the path holds.
 #include "core/news/http.h"
-#include "core/saver/preferences.h"
 #include "hosts/headless/headless_host.h"
 
 #include <algorithm>
@@ -80,16 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script.reply = rest.substr(pathLength);
 
     FakeSockets sockets(script);
-    platform::Host().sockets = &sockets;
-    ThePreferences().useProxy = (data[1] & 1) != 0;
-    ThePreferences().proxyAddress = "proxy";
-    ThePreferences().proxyPort = 8080;
-    const std::string text = HttpGet("example.com", path);
+    platform::InternetProxy proxy;
+    proxy.use = (data[1] & 1) != 0;
+    proxy.address = "proxy";
+    proxy.port = 8080;
+    const std::string text = HttpGet(&sockets, proxy, "example.com", path);
 
     constexpr std::size_t kLimit = std::size_t{8} << 20;
     const std::string_view expected =
         script.sent.empty() ? std::string_view()
-                            : script.reply.substr(0, std::min(script.reply.find('\0'), kLimit));
+                            : script.reply.substr(0, std::min(script.reply.size(), kLimit));
     if (text != expected) {
         std::abort();
     }

@@ -3,7 +3,7 @@
 #include "authoring/document_writer.h"
 #include "core/base/memory_file.h"
 #include "core/package/show_document.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 
 #include <cstddef>

@@ -3,9 +3,10 @@
 #include "authoring/package_writer.h"
 #include "core/base/memory_file.h"
 #include "core/package/package_header.h"
+#include "core/saver/extracted_files.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 
 #include <algorithm>

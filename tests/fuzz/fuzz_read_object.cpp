@@ -2,7 +2,8 @@
 // archive read, so the tags, the load table, strings and raw blocks all meet hostile input.
 #include "authoring/archive_writer.h"
 #include "core/base/memory_file.h"
-#include "core/package/archive.h"
+#include "core/package/document_classes.h"
+#include "core/storage/archive.h"
 #include "hosts/headless/headless_host.h"
 
 #include <cstddef>

@@ -2,6 +2,8 @@
 
 #include "platform/file_system.h"
 
+#include <string>
+
 namespace showsaver::testing {
 
 // Real files through another file system; a test double derives from it and overrides only
@@ -38,6 +40,19 @@ public:
 
 protected:
     platform::IFileSystem& m_real;
+};
+
+// Real files, except that deleting one chosen file fails (as while an engine holds it).
+class StubbornFileSystem final : public ForwardingFileSystem {
+public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    std::string stubborn;
+    int deleteCalls = 0;
+
+    [[nodiscard]] bool DeleteFile(const std::string& path) override {
+        ++deleteCalls;
+        return path != stubborn && m_real.DeleteFile(path);
+    }
 };
 
 } // namespace showsaver::testing

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/bytes.h"
-#include "core/package/archive.h"
+#include "core/storage/archive.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "authoring/archive_writer.h"
 #include "core/base/bytes.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,13 @@ struct SpriteSpec {
     std::uint16_t randomVelocity = 0; // from version 361
     std::int32_t velocityRangeX = 0;  // from version 361
     std::int32_t velocityRangeY = 0;  // from version 361
+    // Words the player reads and ignores, in stream order: after the opacity (from version
+    // 350), after the photographic flag and after the picture's size.
+    std::array<std::uint16_t, 3> reservedWords{};
+    // The picture size stored in front of the picture; nothing stores the picture's own size.
+    std::optional<std::uint32_t> declaredPictureSize;
+
+    [[nodiscard]] bool operator==(const SpriteSpec&) const = default;
 };
 
 // One slide object; the player only reads it to stay in step.
@@ -75,6 +84,10 @@ struct SlideSpec {
     std::uint16_t value15 = 0;
     std::string text16;
     Bytes block2;
+    // The two words the player reads and discards (after text7 and after value13).
+    std::array<std::uint16_t, 2> reservedWords{};
+
+    [[nodiscard]] bool operator==(const SlideSpec&) const = default;
 };
 
 // A whole show document with the defaults of a new one.
@@ -111,9 +124,22 @@ struct DocumentSpec {
     Bytes music;
     std::vector<SpriteSpec> sprites;
     std::vector<SlideSpec> slides;
+    // Words the player reads and ignores, in stream order: after the version, after the intro's
+    // plays-first flag, after the intro clip, before the sprite list and before the slide list.
+    std::array<std::uint16_t, 5> reservedWords{};
+
+    [[nodiscard]] bool operator==(const DocumentSpec&) const = default;
+};
+
+// How the document's strings are stored. The player reads every form; this writer uses the
+// shortest, other writers use the longer length prefixes or UTF-16 (whose characters are the
+// text's bytes taken as Latin-1 here).
+struct DocumentForm {
+    LengthForm lengths = LengthForm::Shortest;
+    bool wideStrings = false;
 };
 
 // The document in the archive encoding the player loads.
-[[nodiscard]] Bytes WriteDocument(const DocumentSpec& document);
+[[nodiscard]] Bytes WriteDocument(const DocumentSpec& document, const DocumentForm& form = {});
 
 } // namespace showsaver::authoring

@@ -18,6 +18,8 @@ struct OptionalHeaderBlock {
     std::uint16_t first = 0;
     std::uint16_t second = 0;
     std::array<std::string, 4> texts;
+
+    [[nodiscard]] bool operator==(const OptionalHeaderBlock&) const = default;
 };
 
 // The four side blocks, in package order.
@@ -51,6 +53,11 @@ struct PackageContents {
     [[nodiscard]] Bytes& SideFile(SideBlock block) {
         return sideFiles[static_cast<std::size_t>(block)];
     }
+    [[nodiscard]] const Bytes& SideFile(SideBlock block) const {
+        return sideFiles[static_cast<std::size_t>(block)];
+    }
+
+    [[nodiscard]] bool operator==(const PackageContents&) const = default;
 };
 
 // The inflated header: the eighteen fields in order, with the given side-block sizes.

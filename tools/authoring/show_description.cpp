@@ -49,6 +49,13 @@ constexpr NamedValue kPictureFits[] = {{"stretch", 0}, {"center", 1}, {"tile", 2
 constexpr NamedValue kDesktopBrightness[] = {{"100", 0}, {"75", 1}, {"50", 2}, {"25", 3}};
 constexpr NamedValue kMotions[] = {{"none", 0}, {"linear", 1}, {"bounce", 2}};
 constexpr NamedValue kEdgeModes[] = {{"wrap", 0}, {"wrap_pause", 1}, {"bounce", 2}};
+// The sprite classes: a still picture, one with phases, one that also moves.
+constexpr NamedValue kSpriteKinds[] = {{"still", 0}, {"phased", 1}, {"animated", 2}};
+constexpr const char* kSpriteClassNames[] = {"CSprite", "CPhasedSprite", "CAnimSprite"};
+// The keys only sprites with phases, and only moving sprites, store.
+constexpr std::string_view kPhaseKeys[] = {"phases", "phase_rate", "phase_durations"};
+constexpr std::string_view kMotionKeys[] = {"motion", "edge", "velocity", "random_velocity",
+                                            "velocity_range"};
 
 // The player's language filter takes the character after a CR or an LF for the second half of
 // a pair and skips it, so a text with bare LF line breaks (as TOML writes them) would lose the
@@ -137,6 +144,8 @@ public:
     Section& operator=(const Section&) = delete;
     ~Section() { Finish(); }
 
+    [[nodiscard]] bool Present() const { return m_table != nullptr; }
+
     [[nodiscard]] std::string KeyPath(std::string_view key) const {
         return m_path.empty() ? std::string(key) : m_path + "." + std::string(key);
     }
@@ -210,6 +219,53 @@ public:
             return std::nullopt;
         }
         return std::array<std::int64_t, 2>{*first, *second};
+    }
+
+    // An array of exactly count integers in low .. high.
+    std::optional<std::vector<std::int64_t>> Integers(std::string_view key, std::size_t count,
+                                                      std::int64_t low, std::int64_t high) {
+        const toml::node* node = Node(key);
+        if (!node) {
+            return std::nullopt;
+        }
+        const toml::array* array = node->as_array();
+        if (!array || array->size() != count) {
+            Error(*node, key, "must be an array of " + std::to_string(count) + " integers");
+            return std::nullopt;
+        }
+        std::vector<std::int64_t> values;
+        for (const toml::node& entry : *array) {
+            const std::optional<std::int64_t> value = IntegerOf(entry, key, low, high);
+            if (!value) {
+                return std::nullopt;
+            }
+            values.push_back(*value);
+        }
+        return values;
+    }
+
+    // An array of exactly count texts.
+    std::optional<std::vector<std::string>> Strings(std::string_view key, std::size_t count) {
+        const toml::node* node = Node(key);
+        if (!node) {
+            return std::nullopt;
+        }
+        const toml::array* array = node->as_array();
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; array && i < array->size(); ++i) {
+            const std::optional<std::string> text = array->get(i)->value<std::string>();
+            if (!array->get(i)->is_string() || !text || text->find('\0') != std::string::npos) {
+                break;
+            }
+            texts.push_back(*text);
+        }
+        if (!array || array->size() != count || texts.size() != count) {
+            Error(*node, key,
+                  "must be an array of " + std::to_string(count) +
+                      " strings without zero characters");
+            return std::nullopt;
+        }
+        return texts;
     }
 
     // "#RRGGBB" as the document's colour value 0x00BBGGRR.
@@ -364,8 +420,12 @@ void ReadSaver(Section& saver, PackageContents& package) {
         package.ownerNotice = *notice;
     }
     if (const std::optional<std::string> description = saver.String("description")) {
-        package.descriptionText = WithCrLf(*description);
+        // As written: the text keeps the line breaks it has, for texts taken from a package.
+        package.descriptionText = saver.Bool("description_as_written").value_or(false)
+                                      ? *description
+                                      : WithCrLf(*description);
     }
+    Set(package.reserved, saver.Integer("reserved", 0, kUint32Max));
     Set(package.splashSeconds, saver.Integer("splash_seconds", 0, kUint16Max));
     Set(package.noSplash, saver.Bool("no_splash"));
     Set(package.useFixedPreview, saver.Bool("fixed_preview"));
@@ -396,6 +456,15 @@ void ReadSaver(Section& saver, PackageContents& package) {
         }
     }
     package.webLink = feeds.empty() ? link : link + "|" + (editable ? "" : "*") + feeds;
+    // The web link exactly as a package stores it, feeds and all.
+    if (const std::optional<std::string> webLink = saver.String("web_link")) {
+        for (const std::string_view key : {"link", "rss_feeds", "rss_feeds_editable"}) {
+            if (saver.Node(key)) {
+                saver.Error(*saver.Node(key), key, "can't be given with web_link");
+            }
+        }
+        package.webLink = *webLink;
+    }
 
     struct SideFileKey {
         std::string_view key;
@@ -409,8 +478,14 @@ void ReadSaver(Section& saver, PackageContents& package) {
         {"preview_picture", SideBlock::PreviewPicture, &package.previewPictureKind},
     };
     for (const SideFileKey& side : sideFiles) {
+        // The picture kind the header stores; by default the picture's format by its extension.
+        std::optional<std::int64_t> kind;
+        if (side.kind) {
+            kind = saver.Integer(std::string(side.key) + "_kind", 0, kUint16Max);
+            Set(*side.kind, kind);
+        }
         const std::optional<std::string> path = saver.String(side.key);
-        if (!path || (side.kind && !CheckPictureName(saver, side.key, *path))) {
+        if (!path || (side.kind && !kind && !CheckPictureName(saver, side.key, *path))) {
             continue;
         }
         std::optional<std::pair<std::string, Bytes>> file = saver.File(side.key);
@@ -423,7 +498,7 @@ void ReadSaver(Section& saver, PackageContents& package) {
                         "the file is larger than " + std::to_string(kMaxInflatedSize) + " bytes");
             continue;
         }
-        if (side.kind) {
+        if (side.kind && !kind) {
             *side.kind = *PictureKindOfPath(*path);
         }
         package.SideFile(side.block) = std::move(file->second);
@@ -441,12 +516,18 @@ void ReadBackground(Section& background, DocumentSpec& document) {
     Set(document.captureDarkening, background.Choice("desktop_brightness", kDesktopBrightness));
 
     const std::optional<std::string> picture = background.String("picture");
-    if (picture && CheckPictureName(background, "picture", *picture)) {
+    // The name the document stores for the picture; by default the file's own name.
+    const std::optional<std::string> storedName = background.String("picture_name");
+    if (storedName && !picture) {
+        background.Error(*background.Node("picture_name"), "picture_name", "needs a picture file");
+    }
+    if (picture && (storedName ? CheckPictureName(background, "picture_name", *storedName)
+                               : CheckPictureName(background, "picture", *picture))) {
         if (document.backgroundType != 0) {
             background.Error(*background.Node("picture"), "picture",
                              "is only used with type = \"picture\"");
         } else if (std::optional<std::pair<std::string, Bytes>> file = background.File("picture")) {
-            document.backgroundPicturePath = FileName(file->first);
+            document.backgroundPicturePath = storedName.value_or(FileName(file->first));
             document.backgroundPicture = std::move(file->second);
         }
     } else if (!background.Node("picture") && document.backgroundType == 0 &&
@@ -461,6 +542,11 @@ void ReadBackground(Section& background, DocumentSpec& document) {
 void ReadMediaFile(Section& section, std::string& path, Bytes& data) {
     const std::optional<std::string> file = section.String("file");
     const bool embed = section.Bool("embed").value_or(true);
+    // The name the document stores for an embedded file; by default the file's own name.
+    const std::optional<std::string> storedName = section.String("file_name");
+    if (storedName && (!file || !embed)) {
+        section.Error(*section.Node("file_name"), "file_name", "needs an embedded file");
+    }
     if (!file) {
         return;
     }
@@ -469,7 +555,7 @@ void ReadMediaFile(Section& section, std::string& path, Bytes& data) {
         return;
     }
     if (std::optional<std::pair<std::string, Bytes>> read = section.File("file")) {
-        path = FileName(read->first);
+        path = storedName.value_or(FileName(read->first));
         data = std::move(read->second);
     }
 }
@@ -514,16 +600,41 @@ void ReadSprite(Section& section, int version, SpriteSpec& sprite) {
     if (const std::optional<std::string> note = section.String("note")) {
         sprite.label2 = *note;
     }
-    // A sprite without a picture is dropped by the player, so it is required here.
+    const std::uint32_t kind = section.Choice("kind", kSpriteKinds).value_or(2);
+    sprite.className = kSpriteClassNames[kind];
+    for (const std::string_view key : kPhaseKeys) {
+        if (kind < 1 && section.Node(key)) {
+            section.Error(*section.Node(key), key, "a still sprite has no phases");
+        }
+    }
+    for (const std::string_view key : kMotionKeys) {
+        if (kind < 2 && section.Node(key)) {
+            section.Error(*section.Node(key), key, "only an animated sprite moves");
+        }
+    }
+
+    // A sprite without a picture is dropped by the player, so it is required here. The name the
+    // document stores is the file's own unless picture_name gives another.
+    const std::optional<std::string> storedName = section.String("picture_name");
     if (const std::optional<std::string> picture = section.String("picture")) {
-        if (CheckPictureName(section, "picture", *picture)) {
+        if (storedName ? CheckPictureName(section, "picture_name", *storedName)
+                       : CheckPictureName(section, "picture", *picture)) {
             if (std::optional<std::pair<std::string, Bytes>> file = section.File("picture")) {
-                sprite.picturePath = FileName(file->first);
+                sprite.picturePath = storedName.value_or(FileName(file->first));
                 sprite.picture = std::move(file->second);
             }
         }
     } else {
         section.MissingKey("picture", "a sprite needs a picture");
+    }
+    if (const std::optional<std::int64_t> size = section.Integer("picture_size", 0, kUint32Max)) {
+        sprite.declaredPictureSize = static_cast<std::uint32_t>(*size);
+    }
+    Set(sprite.photographic, section.Integer("photographic", 0, kUint16Max));
+    if (const auto words = section.Integers("reserved_words", 3, 0, kUint16Max)) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            sprite.reservedWords[i] = static_cast<std::uint16_t>((*words)[i]);
+        }
     }
 
     // The phase period is 3000 / rate milliseconds, so the rate must not be 0.
@@ -592,25 +703,32 @@ void ReadSprite(Section& section, int version, SpriteSpec& sprite) {
     // Only embedded sounds play, so sounds are always embedded.
     struct SoundKey {
         std::string_view key;
+        std::string_view nameKey; // the name the document stores, if not the file's own
         std::string& path;
         Bytes& data;
     };
     const SoundKey sounds[] = {
-        {"collision_sound", sprite.collisionSoundPath, sprite.collisionSound},
-        {"hedge_sound", sprite.hedgeSoundPath, sprite.hedgeSound},
-        {"vedge_sound", sprite.vedgeSoundPath, sprite.vedgeSound},
+        {"collision_sound", "collision_sound_name", sprite.collisionSoundPath,
+         sprite.collisionSound},
+        {"hedge_sound", "hedge_sound_name", sprite.hedgeSoundPath, sprite.hedgeSound},
+        {"vedge_sound", "vedge_sound_name", sprite.vedgeSoundPath, sprite.vedgeSound},
     };
     for (const SoundKey& sound : sounds) {
         const std::optional<std::string> path = section.String(sound.key);
+        const std::optional<std::string> name = section.String(sound.nameKey);
+        if (name && !path) {
+            section.Error(*section.Node(sound.nameKey), sound.nameKey, "needs a sound file");
+        }
         if (!path) {
             continue;
         }
-        if (LowerExtensionOf(*path) != "wav") {
-            section.Error(*section.Node(sound.key), sound.key, "must be a .wav file");
+        if (LowerExtensionOf(name.value_or(*path)) != "wav") {
+            section.Error(*section.Node(name ? sound.nameKey : sound.key),
+                          name ? sound.nameKey : sound.key, "must be a .wav file");
             continue;
         }
         if (std::optional<std::pair<std::string, Bytes>> file = section.File(sound.key)) {
-            sound.path = FileName(file->first);
+            sound.path = name.value_or(FileName(file->first));
             sound.data = std::move(file->second);
         }
     }
@@ -626,6 +744,99 @@ void ReadSprite(Section& section, int version, SpriteSpec& sprite) {
     }
 }
 
+// The block the player skips after the saver's name, kept for packages taken apart.
+void ReadOptionalBlock(Section& section, PackageContents& package) {
+    if (!section.Present()) {
+        return;
+    }
+    OptionalHeaderBlock block;
+    if (const auto marker = section.Integers("marker", 2, 0, kUint32Max)) {
+        // A word of 0xFFFFFFFF would tell the reader that the block is absent.
+        if ((*marker)[0] == kUint32Max || (*marker)[1] == kUint32Max) {
+            section.Error(*section.Node("marker"), "marker",
+                          "a word of 4294967295 would mark the block absent");
+        }
+        block.marker = {static_cast<std::uint32_t>((*marker)[0]),
+                        static_cast<std::uint32_t>((*marker)[1])};
+    }
+    if (const auto values = section.Integers("values", 2, 0, kUint16Max)) {
+        block.first = static_cast<std::uint16_t>((*values)[0]);
+        block.second = static_cast<std::uint16_t>((*values)[1]);
+    }
+    if (const auto texts = section.Strings("texts", 4)) {
+        std::copy(texts->begin(), texts->end(), block.texts.begin());
+    }
+    package.optionalBlock = block;
+}
+
+// The document's fields that the player reads and does not use, kept for packages taken apart.
+void ReadDocumentExtras(Section& document, DocumentSpec& d) {
+    if (const auto tag = document.Integers("tag", d.tag.size(), 0, 255)) {
+        for (std::size_t i = 0; i < d.tag.size(); ++i) {
+            d.tag[i] = static_cast<std::uint8_t>((*tag)[i]);
+        }
+    }
+    if (const std::optional<std::string> folder = document.String("saved_folder")) {
+        d.savedFolder = *folder;
+    }
+    if (const auto size = document.Integers("design_size", 2, 0, kUint16Max)) {
+        d.designWidth = static_cast<std::uint16_t>((*size)[0]);
+        d.designHeight = static_cast<std::uint16_t>((*size)[1]);
+    }
+    Set(d.setting6, document.Integer("unused_setting", 0, kUint16Max));
+    if (const auto texts = document.Strings("unused_texts", d.texts7.size())) {
+        std::copy(texts->begin(), texts->end(), d.texts7.begin());
+    }
+    if (const auto words = document.Integers("unused_words", d.words16.size(), 0, kUint16Max)) {
+        std::transform(words->begin(), words->end(), d.words16.begin(),
+                       [](std::int64_t w) { return static_cast<std::uint16_t>(w); });
+    }
+    if (const auto words =
+            document.Integers("reserved_words", d.reservedWords.size(), 0, kUint16Max)) {
+        std::transform(words->begin(), words->end(), d.reservedWords.begin(),
+                       [](std::int64_t w) { return static_cast<std::uint16_t>(w); });
+    }
+}
+
+// A slide object: stored and read by the player, never shown.
+void ReadSlide(Section& section, SlideSpec& slide) {
+    if (const auto texts = section.Strings("texts", 4)) {
+        slide.text1 = (*texts)[0];
+        slide.text2 = (*texts)[1];
+        slide.text7 = (*texts)[2];
+        slide.text16 = (*texts)[3];
+    }
+    if (const auto values = section.Integers("values", 9, 0, kUint32Max)) {
+        const auto& v = *values;
+        const std::int64_t wordValues[] = {v[0], v[1], v[2], v[3], v[6], v[7], v[8]};
+        if (std::any_of(std::begin(wordValues), std::end(wordValues),
+                        [](std::int64_t w) { return w > kUint16Max; })) {
+            section.Error(*section.Node("values"), "values",
+                          "all but the fifth and sixth value are words of 0 .. 65535");
+        } else {
+            slide.value3 = static_cast<std::uint16_t>(v[0]);
+            slide.value4 = static_cast<std::uint16_t>(v[1]);
+            slide.value5 = static_cast<std::uint16_t>(v[2]);
+            slide.value6 = static_cast<std::uint16_t>(v[3]);
+            slide.value10 = static_cast<std::uint32_t>(v[4]);
+            slide.value11 = static_cast<std::uint32_t>(v[5]);
+            slide.value12 = static_cast<std::uint16_t>(v[6]);
+            slide.value13 = static_cast<std::uint16_t>(v[7]);
+            slide.value15 = static_cast<std::uint16_t>(v[8]);
+        }
+    }
+    if (const auto words = section.Integers("reserved_words", 2, 0, kUint16Max)) {
+        slide.reservedWords = {static_cast<std::uint16_t>((*words)[0]),
+                               static_cast<std::uint16_t>((*words)[1])};
+    }
+    for (const auto& [key, block] : {std::pair<std::string_view, Bytes*>{"block1", &slide.block1},
+                                     {"block2", &slide.block2}}) {
+        if (std::optional<std::pair<std::string, Bytes>> file = section.File(key)) {
+            *block = std::move(file->second);
+        }
+    }
+}
+
 void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& show) {
     Section top(reader, &root, "");
     {
@@ -634,6 +845,8 @@ void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& s
             saver.MissingKey("name", "the screen saver needs a name");
         }
         ReadSaver(saver, show.package);
+        Section optional(reader, SubTable(saver, "optional_block"), "saver.optional_block");
+        ReadOptionalBlock(optional, show.package);
     }
 
     Section document(reader, SubTable(top, "document"), "document");
@@ -647,6 +860,7 @@ void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& s
             show.document.version = static_cast<int>(*version);
         }
     }
+    ReadDocumentExtras(document, show.document);
     {
         Section background(reader, SubTable(document, "background"), "document.background");
         ReadBackground(background, show.document);
@@ -670,6 +884,17 @@ void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& s
             Section section(reader, sprites->get(i)->as_table(),
                             "sprite[" + std::to_string(i) + "]");
             ReadSprite(section, show.document.version, show.document.sprites.emplace_back());
+        }
+    }
+    if (const toml::node* node = top.Node("slide")) {
+        const toml::array* slides = node->as_array();
+        if (!slides || !slides->is_array_of_tables()) {
+            top.Error(*node, "slide", "must be an array of tables ([[slide]])");
+            return;
+        }
+        for (std::size_t i = 0; i < slides->size(); ++i) {
+            Section section(reader, slides->get(i)->as_table(), "slide[" + std::to_string(i) + "]");
+            ReadSlide(section, show.document.slides.emplace_back());
         }
     }
 }

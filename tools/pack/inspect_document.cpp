@@ -1,5 +1,5 @@
 #include "core/package/show_document.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 #include "pack_commands.h"
 

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     using namespace showsaver;
     using namespace showsaver::pack;
 
-    CLI::App app{"showsaver-pack: builds and inspects showsaver packages"};
+    CLI::App app{"showsaver-pack: builds, inspects and takes apart showsaver packages"};
     app.require_subcommand(1);
 
     std::string inspectPath;
@@ -149,6 +149,18 @@ int main(int argc, char** argv) {
     rehost->add_option("--offset", rehostOffset,
                        "Byte offset of the package in IN (default: behind its sections)");
 
+    std::string unpackIn, unpackOut;
+    std::optional<std::uint64_t> unpackOffset;
+    bool unpackForce = false;
+    CLI::App* unpack = app.add_subcommand(
+        "unpack", "Take a package or screen saver apart into show.toml and its files");
+    unpack->add_option("IN", unpackIn, "Screen saver or bare package")->required();
+    unpack->add_option("-o,--output", unpackOut, "Folder to write show.toml and assets/ into")
+        ->required();
+    unpack->add_option("--offset", unpackOffset,
+                       "Byte offset of the package in IN (default: found as the player finds it)");
+    unpack->add_flag("--force", unpackForce, "Write into a folder that is not empty");
+
     std::string sampleOut;
     CLI::App* sample = app.add_subcommand("sample", "Write a small built-in sample package");
     sample->add_option("-o,--output", sampleOut, "Package file to write")->required();
@@ -163,6 +175,9 @@ int main(int argc, char** argv) {
     }
     if (rehost->parsed()) {
         return RehostPackage(rehostIn, rehostOut, rehostPlayer, rehostOffset);
+    }
+    if (unpack->parsed()) {
+        return UnpackPackage(unpackIn, unpackOut, unpackOffset, unpackForce);
     }
     if (sample->parsed()) {
         return WritePackage(SampleContents(), sampleOut);

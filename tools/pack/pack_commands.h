@@ -52,6 +52,15 @@ int BuildShow(const std::string& showPath, const std::string& outPath,
 int RehostPackage(const std::string& inPath, const std::string& outPath,
                   const std::string& playerPath, std::optional<std::uint64_t> sourceOffset);
 
+// Takes the package of inPath (a bare package or a finished screen saver; at the offset given,
+// or where the player would look for it) apart into outDir: show.toml, which holds every field
+// of the header and the document, and the embedded files under safe names in outDir/assets.
+// Building show.toml again gives the same package, byte for byte for packages this tool builds;
+// a package that holds something no description can say is refused, naming it, and nothing is
+// written. outDir must be absent or empty unless force. Returns the exit code.
+int UnpackPackage(const std::string& inPath, const std::string& outDir,
+                  std::optional<std::uint64_t> offset, bool force);
+
 // Writes a copy of the Windows player at playerPath with the package at the offset its package
 // slot holds. Refuses a player without a filled slot or one that already carries a package.
 // Errors are printed; returns the exit code.

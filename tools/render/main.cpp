@@ -1,5 +1,6 @@
 // showsaver-render: plays a package on the headless host, tick by tick, and writes what the
-// screen shows as PNG files.
+// screen shows as PNG files, and on request as one animation.
+#include "animation.h"
 #include "core/package/pe_overlay.h"
 #include "core/saver/preferences.h"
 #include "hosts/headless/headless_player.h"
@@ -7,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +78,22 @@ std::string FrameName(std::uint32_t tick) {
     return name;
 }
 
+// How fast the ticks ran beside the saver's own timer (20 ticks a second): "speed: N ticks a
+// second, R× real time". Only the ticks count, not the writing of frames.
+std::string SpeedLine(std::uint32_t ticks, std::chrono::steady_clock::duration spent) {
+    const double seconds = std::chrono::duration<double>(spent).count();
+    if (ticks == 0 || seconds <= 0.0) {
+        return "speed: no ticks timed";
+    }
+    constexpr double kRealTicksPerSecond = 20.0;
+    const double perSecond = ticks / seconds;
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "speed: %.0f ticks a second, %.2fx real time (20 ticks a second)", perSecond,
+                  perSecond / kRealTicksPerSecond);
+    return text;
+}
+
 std::string Hex(std::uint64_t value) {
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
@@ -94,7 +112,9 @@ int Run(int argc, char** argv) {
     bool preview = false;
     std::string monitorsText;
     bool singleMonitor = false;
+    bool noFrames = false;
     std::string outDir = "out/render";
+    bool quiet = false;
     app.add_option("PACKAGE", package, "the package file (or a player with its package)")
         ->required();
     CLI::Option* sizeOption =
@@ -119,7 +139,36 @@ int Run(int argc, char** argv) {
                  "play the live preview instead of full screen: the 640x480 show scaled into a "
                  "--size window");
     app.add_option("--out", outDir, "the folder the frames go to")->capture_default_str();
+    CLI::Option* noFramesOption =
+        app.add_flag("--no-frames", noFrames,
+                     "write no frames and keep no record of what was presented or played, only its "
+                     "count (long runs)");
+    std::string animationPath;
+    int scale = 100;
+    app.add_option("--animation", animationPath,
+                   "also write the frames as one looping animation, OUT.png (animated PNG) or "
+                   "OUT.gif, each frame shown K x 50 ms")
+        ->excludes(noFramesOption);
+    app.add_option("--scale", scale, "the animation's size in percent of the screen's")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
+    app.add_flag("--quiet", quiet, "leave out the line for each frame written");
     CLI11_PARSE(app, argc, argv);
+
+    std::unique_ptr<AnimationWriter> animation;
+    if (!animationPath.empty()) {
+        const std::optional<AnimationFormat> format = AnimationFormatOfPath(animationPath);
+        std::string error = "--animation wants a file ending in .png or .gif, got " + animationPath;
+        if (format) {
+            animation =
+                AnimationWriter::Open(animationPath, *format, static_cast<int>(ticks / every),
+                                      static_cast<int>(every * 50), error);
+        }
+        if (!animation) {
+            std::cerr << "error: " << error << "\n";
+            return 2;
+        }
+    }
 
     headless::PlayerOptions options;
     if (!ParseSize(size, options.width, options.height)) {
@@ -157,7 +206,9 @@ int Run(int argc, char** argv) {
             return 1;
         }
     }
-    fs::create_directories(outDir, error);
+    if (!noFrames) {
+        fs::create_directories(outDir, error);
+    }
     if (error) {
         std::cerr << "error: can't make the folder " << outDir << "\n";
         return 1;
@@ -184,8 +235,23 @@ int Run(int argc, char** argv) {
     }
 
     std::uint32_t written = 0;
+    std::size_t presented = 0;
+    std::size_t sounds = 0;
+    std::chrono::steady_clock::duration ticking{};
     for (std::uint32_t tick = 1; tick <= ticks; ++tick) {
+        const auto tickStart = std::chrono::steady_clock::now();
         player.Tick();
+        ticking += std::chrono::steady_clock::now() - tickStart;
+        if (noFrames) {
+            // The host records every rectangle, sound and music call for the tests; a long run
+            // keeps only the counts it prints.
+            presented += player.Screen().presented.size();
+            sounds += host.playedSounds.size();
+            player.Screen().presented.clear();
+            host.playedSounds.clear();
+            host.musicCalls.clear();
+            continue;
+        }
         if (tick % every != 0) {
             continue;
         }
@@ -194,16 +260,40 @@ int Run(int argc, char** argv) {
             std::cerr << "error: can't write " << path << "\n";
             return 1;
         }
+        if (animation &&
+            !animation->Add(FrameFromBgrx(player.Screen().Pixels().data(), player.Screen().Width(),
+                                          player.Screen().Height(), scale))) {
+            std::cerr << "error: " << animation->Error() << "\n";
+            return 1;
+        }
         ++written;
+        if (quiet) {
+            continue;
+        }
         std::cout << path << "  tick " << tick << "  hash " << Hex(player.Screen().Hash())
                   << "  presented " << player.Screen().presented.size() << "\n";
     }
-    const std::size_t presented = player.Screen().presented.size();
+    presented += player.Screen().presented.size();
+    sounds += host.playedSounds.size();
     player.Destroy();
+    if (animation) {
+        if (!animation->Finish()) {
+            std::cerr << "error: " << animation->Error() << "\n";
+            return 1;
+        }
+        std::cout << "animation of " << written << " frames written to " << animationPath << "\n";
+    }
+    // Whatever the player left in its scratch folder after closing the show.
+    std::size_t leftBehind = 0;
+    for (const auto& entry : fs::directory_iterator(scratch.Path(), error)) {
+        static_cast<void>(entry);
+        ++leftBehind;
+    }
     std::cout << written << " frames of " << player.Screen().Width() << "x"
               << player.Screen().Height() << " at " << depth << " bits, " << ticks << " ticks, "
-              << presented << " rectangles presented, sounds " << host.playedSounds.size()
-              << ", written to " << outDir << "\n";
+              << presented << " rectangles presented, sounds " << sounds << ", written to "
+              << outDir << ", scratch files left " << leftBehind << "\n";
+    std::cout << SpeedLine(ticks, ticking) << "\n";
     return 0;
 }
 

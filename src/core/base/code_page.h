@@ -18,6 +18,9 @@ enum class CodePage : std::uint16_t { Western = 1252, Cyrillic = 1251 };
                                      char defaultChar = '?');
 // The code page's text as UTF-16; unassigned bytes keep their value as the code unit.
 [[nodiscard]] std::u16string AnsiToWide(std::string_view text, CodePage codePage);
+// Appends a character (at most U+10FFFF, no surrogate) in UTF-8.
+void AppendUtf8(std::string& out, char32_t character);
+
 // The code page's text as UTF-8, for hosts whose toolkits speak it.
 [[nodiscard]] std::string AnsiToUtf8(std::string_view text, CodePage codePage);
 

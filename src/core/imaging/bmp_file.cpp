@@ -32,24 +32,38 @@ void StoreLE32(std::uint8_t* p, std::uint32_t v) {
     StoreLE16(p + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-// Expands RLE8 pairs into rows. The write position runs through the rows in memory order (a
-// run longer than its row goes on in the next one); bytes that would land past the last row
-// are not written, and decoding stops once the position has left the rows for good.
-void ExpandRle8(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes, std::uint64_t stride) {
+// Expands run-length pairs into rows. RLE8 counts in bytes; RLE4 counts in pixels of a nibble
+// each (the high nibble first): its runs repeat the value's two nibbles in turn and its literal
+// runs of n pixels take (n + 1) div 2 bytes. The write position runs through the rows in memory
+// order (a run longer than its row goes on in the next one); pixels that would land past the last
+// row are not written, and decoding stops once the position has left the rows for good.
+void ExpandRunLength(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes,
+                     std::uint64_t stride, std::uint64_t pixelsPerByte) {
+    const std::uint64_t rowPixels = rowBytes * pixelsPerByte;
     std::uint64_t rowStart = 0;
     std::uint64_t x = 0;
+    auto store = [&](std::uint64_t at, std::uint8_t byte, std::uint64_t k) {
+        if (pixelsPerByte == 1) {
+            rows[at] = byte;
+            return;
+        }
+        const auto nibble = static_cast<std::uint8_t>(k % 2 == 0 ? byte >> 4 : byte & 0x0F);
+        std::uint8_t& target = rows[at / 2];
+        target = at % 2 == 0 ? static_cast<std::uint8_t>((target & 0x0F) | (nibble << 4))
+                             : static_cast<std::uint8_t>((target & 0xF0) | nibble);
+    };
     auto put = [&](std::uint64_t count, const std::uint8_t* literal, std::uint8_t value) {
         for (std::uint64_t k = 0; k < count; ++k) {
             const std::uint64_t at = rowStart + x + k;
-            if (at >= rowBytes) {
+            if (at >= rowPixels) {
                 break;
             }
-            rows[at] = literal != nullptr ? literal[k] : value;
+            store(at, literal != nullptr ? literal[k / pixelsPerByte] : value, k);
         }
         x += count;
     };
     std::size_t i = 0;
-    while (i + 2 <= data.size() && rowStart < rowBytes) {
+    while (i + 2 <= data.size() && rowStart < rowPixels) {
         const std::uint8_t count = data[i];
         const std::uint8_t value = data[i + 1];
         i += 2;
@@ -58,7 +72,7 @@ void ExpandRle8(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes, std::
             continue;
         }
         if (value == 0) { // end of row
-            rowStart += stride;
+            rowStart += stride * pixelsPerByte;
             x = 0;
         } else if (value == 1) { // end of picture
             return;
@@ -67,68 +81,12 @@ void ExpandRle8(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes, std::
                 return;
             }
             x += data[i];
-            rowStart += std::uint64_t{data[i + 1]} * stride;
-            i += 2;
-        } else { // literal run, padded to an even count
-            const std::size_t available = std::min<std::size_t>(value, data.size() - i);
-            put(available, data.data() + i, 0);
-            if (available < value) {
-                return;
-            }
-            i += value + (value & 1u);
-        }
-    }
-}
-
-// Expands RLE4 pairs into 4-bit rows by the same rules as RLE8, counted in pixels (nibbles, the
-// high one first): a run repeats the value's two nibbles in turn, a literal run of n pixels
-// takes (n + 1) div 2 bytes padded to an even count.
-void ExpandRle4(ByteView data, std::uint8_t* rows, std::uint64_t rowBytes, std::uint64_t stride) {
-    const std::uint64_t rowNibbles = rowBytes * 2;
-    std::uint64_t rowStart = 0; // in nibbles
-    std::uint64_t x = 0;
-    auto putNibble = [&](std::uint64_t at, std::uint8_t nibble) {
-        std::uint8_t& byte = rows[at / 2];
-        byte = (at % 2 == 0) ? static_cast<std::uint8_t>((byte & 0x0F) | (nibble << 4))
-                             : static_cast<std::uint8_t>((byte & 0xF0) | nibble);
-    };
-    auto put = [&](std::uint64_t count, const std::uint8_t* literal, std::uint8_t value) {
-        for (std::uint64_t k = 0; k < count; ++k) {
-            const std::uint64_t at = rowStart + x + k;
-            if (at >= rowNibbles) {
-                break;
-            }
-            const std::uint8_t byte = literal != nullptr ? literal[k / 2] : value;
-            putNibble(at, k % 2 == 0 ? static_cast<std::uint8_t>(byte >> 4)
-                                     : static_cast<std::uint8_t>(byte & 0x0F));
-        }
-        x += count;
-    };
-    std::size_t i = 0;
-    while (i + 2 <= data.size() && rowStart < rowNibbles) {
-        const std::uint8_t count = data[i];
-        const std::uint8_t value = data[i + 1];
-        i += 2;
-        if (count != 0) {
-            put(count, nullptr, value);
-            continue;
-        }
-        if (value == 0) { // end of row
-            rowStart += stride * 2;
-            x = 0;
-        } else if (value == 1) { // end of picture
-            return;
-        } else if (value == 2) { // delta: right and up
-            if (i + 2 > data.size()) {
-                return;
-            }
-            x += data[i];
-            rowStart += std::uint64_t{data[i + 1]} * stride * 2;
+            rowStart += std::uint64_t{data[i + 1]} * stride * pixelsPerByte;
             i += 2;
         } else { // literal run of `value` pixels, its bytes padded to an even count
-            const std::size_t bytes = (value + 1u) / 2;
+            const std::size_t bytes = (value + pixelsPerByte - 1) / pixelsPerByte;
             const std::size_t available = std::min<std::size_t>(bytes, data.size() - i);
-            put(std::min<std::uint64_t>(value, std::uint64_t{available} * 2), data.data() + i, 0);
+            put(std::min<std::uint64_t>(value, available * pixelsPerByte), data.data() + i, 0);
             if (available < bytes) {
                 return;
             }
@@ -397,11 +355,7 @@ HDIB ReadBmp(platform::IReadableFile& file) {
     StoreLE32(expanded.Data() + kHeaderImageSize, static_cast<std::uint32_t>(rowBytes));
     const ByteView data(pixels, static_cast<std::size_t>(pixelBytes));
     std::uint8_t* rows = expanded.Data() + kInfoHeaderSize + tableBytes;
-    if (compression == kBiRle8) {
-        ExpandRle8(data, rows, rowBytes, stride);
-    } else {
-        ExpandRle4(data, rows, rowBytes, stride);
-    }
+    ExpandRunLength(data, rows, rowBytes, stride, compression == kBiRle8 ? 1 : 2);
     return expanded;
 }
 

@@ -18,6 +18,7 @@ public:
     [[nodiscard]] bool IsValid() const { return m_bits != nullptr; }
     [[nodiscard]] int Width() const { return m_width; }
     [[nodiscard]] int Height() const { return m_height; }
+    [[nodiscard]] int BitCount() const { return m_bitCount; }
     // Memory row 0 is the bottom row of the picture.
     [[nodiscard]] const std::uint8_t* Row(int memoryRow) const {
         return m_bits + static_cast<std::size_t>(memoryRow) * m_stride;

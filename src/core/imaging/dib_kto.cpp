@@ -38,12 +38,23 @@ HDIB ConvertDib(const HDIB& dib, int bitCount, Store store) {
     }
     std::uint8_t* bits = DibBits(result);
     const std::size_t stride = DibStride(reader.Width(), static_cast<std::uint32_t>(bitCount));
-    for (int row = 0; row < reader.Height(); ++row) {
-        const std::uint8_t* in = reader.Row(row);
-        std::uint8_t* out = bits + static_cast<std::size_t>(row) * stride;
-        for (int x = 0; x < reader.Width(); ++x) {
-            store(out, x, reader.At(in, x));
+    const auto convert = [&](auto at) {
+        for (int row = 0; row < reader.Height(); ++row) {
+            const std::uint8_t* in = reader.Row(row);
+            std::uint8_t* out = bits + static_cast<std::size_t>(row) * stride;
+            for (int x = 0; x < reader.Width(); ++x) {
+                store(out, x, at(in, x));
+            }
         }
+    };
+    if (reader.BitCount() == 24) {
+        // Photographs and backgrounds: the colour is read straight from the bytes, without
+        // asking the depth at every pixel.
+        convert([](const std::uint8_t* row, int x) {
+            return RgbColor{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+        });
+    } else {
+        convert([&](const std::uint8_t* row, int x) { return reader.At(row, x); });
     }
     return result;
 }

@@ -2,7 +2,7 @@
 
 #include "core/base/geometry.h"
 #include "core/imaging/dib.h"
-#include "core/package/archive.h"
+#include "core/storage/archive.h"
 #include "platform/graphics_device.h"
 
 #include <cstdint>

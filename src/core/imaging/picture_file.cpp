@@ -3,7 +3,6 @@
 #include "core/imaging/bmp_file.h"
 #include "core/imaging/jpeg_file.h"
 #include "core/imaging/png_file.h"
-#include "core/package/package_header.h"
 
 namespace showsaver {
 

@@ -10,6 +10,9 @@
 
 namespace showsaver {
 
+// Picture formats of the package's side blocks, by their number in the package header.
+enum class PictureKind : std::uint16_t { Bmp = 0, Jpeg = 1, Png = 2 };
+
 // Opens a picture file through the host and decodes it with read (a reader over an open
 // file); null when there is no such file.
 template <class Read>

@@ -77,7 +77,8 @@ int GetFileKind(std::string_view name) {
 }
 
 bool IsNetworkAddress(std::string_view name) {
-    constexpr std::array<std::string_view, 4> kPrefixes{"HTTP://", "FTP://", "FTP.", "WWW."};
+    constexpr std::array<std::string_view, 5> kPrefixes{"HTTP://", "HTTPS://", "FTP://", "FTP.",
+                                                        "WWW."};
     for (std::string_view prefix : kPrefixes) {
         if (StartsWithUpper(name, prefix)) {
             return true;

@@ -22,7 +22,7 @@ inline constexpr int kFileKindSwf = 50;
 // no '.'), compared without regard to case; 0 for an empty name or an unknown extension.
 [[nodiscard]] int GetFileKind(std::string_view name);
 
-// True when the name begins with "http://", "ftp://", "ftp." or "www.", in any case.
+// True when the name begins with "http://", "https://", "ftp://", "ftp." or "www.", in any case.
 [[nodiscard]] bool IsNetworkAddress(std::string_view name);
 
 } // namespace showsaver

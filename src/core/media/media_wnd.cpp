@@ -42,6 +42,8 @@ std::optional<platform::CursorToken> g_keptCursor;
 struct EngineKind {
     platform::MediaEngine engine;
     int message;
+    // Without the engine, the system's own media framework may play the kind.
+    bool systemFallback = false;
 };
 
 // The engine and the missing-engine message for the clip kinds that need an outside engine.
@@ -51,10 +53,10 @@ struct EngineKind {
     case 4:  // AVI
     case 18: // MPG, MPEG
     case 46: // WMV
-        return EngineKind{platform::MediaEngine::WindowsMediaPlayer, kStringNoMediaPlayer};
+        return EngineKind{platform::MediaEngine::WindowsMediaPlayer, kStringNoMediaPlayer, true};
     case 16: // MOV
     case 23: // QT
-        return EngineKind{platform::MediaEngine::QuickTime, kStringNoQuickTime};
+        return EngineKind{platform::MediaEngine::QuickTime, kStringNoQuickTime, true};
     case 24: // RA
     case 25: // RAM
     case 26: // RM
@@ -69,6 +71,16 @@ struct EngineKind {
 }
 
 } // namespace
+
+} // namespace showsaver
+
+// Hosts without a media framework of their own have no such windows.
+std::unique_ptr<showsaver::CMediaWnd>
+showsaver::platform::IMediaEngines::CreateSystemMediaWindow(const std::string&) {
+    return nullptr;
+}
+
+namespace showsaver {
 
 bool IsEnginePresent(platform::IMediaEngines& engines, platform::MediaEngine engine) {
     EngineCheck& check = g_engineChecks[static_cast<std::size_t>(engine)];
@@ -114,6 +126,13 @@ std::unique_ptr<CMediaWnd> CreateMediaWindow(platform::IMediaEngines& engines,
         return nullptr;
     }
     if (!IsEnginePresent(engines, needed->engine)) {
+        // Today's systems may lack the old engine but render the file themselves; the message
+        // is for a clip nothing can play.
+        if (needed->systemFallback) {
+            if (std::unique_ptr<CMediaWnd> system = engines.CreateSystemMediaWindow(path)) {
+                return system;
+            }
+        }
         if (platform::IShell* shell = platform::Host().shell) {
             shell->MessageBox(LoadLocalizedString(needed->message), platform::MessageIcon::Error);
         }

@@ -5,7 +5,7 @@
 #include "core/media/mod_music_player.h"
 #include "core/package/package_header.h"
 #include "core/saver/preferences.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <algorithm>

@@ -2,9 +2,10 @@
 
 #include "core/base/text.h"
 #include "core/media/file_kind.h"
+#include "core/news/feed_decoding.h"
 #include "core/news/feed_text.h"
 #include "core/news/http.h"
-#include "platform/services.h"
+#include "core/saver/preferences.h"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +23,7 @@ constexpr std::size_t kUrlPiece = 1024;
 constexpr std::size_t kMaxRawAddress = 255;
 
 // The whole text of an existing file (a folder does not count); empty when there is none.
-std::string ReadWholeFile(const std::string& path) {
-    platform::IFileSystem* files = platform::Host().files;
+std::string ReadWholeFile(const std::string& path, platform::IFileSystem* files) {
     if (files == nullptr || files->Kind(path) != platform::PathKind::File) {
         return {};
     }
@@ -44,22 +44,23 @@ std::string ReadWholeFile(const std::string& path) {
     return text.Take();
 }
 
-std::string DownloadToCache(const std::string& address, platform::IInternet& internet) {
-    const std::optional<std::string> cacheFile = internet.DownloadToCacheFile(address);
+std::string DownloadToCache(const std::string& address, const FeedServices& services) {
+    const std::optional<std::string> cacheFile = services.internet->DownloadToCacheFile(address);
     if (!cacheFile) {
         return {};
     }
-    std::string text = ReadWholeFile(*cacheFile);
-    if (platform::IFileSystem* files = platform::Host().files;
-        files != nullptr && files->Kind(*cacheFile) == platform::PathKind::File) {
+    platform::IFileSystem* files = services.files.get();
+    std::string text = ReadWholeFile(*cacheFile, files);
+    if (files != nullptr && files->Kind(*cacheFile) == platform::PathKind::File) {
         // The cache copy is ours to remove; a failure leaves it to the system's cache cleanup.
         static_cast<void>(files->DeleteFile(*cacheFile));
     }
     return text;
 }
 
-std::string ReadThroughInternetLibrary(const std::string& address, platform::IInternet& internet) {
-    const std::unique_ptr<platform::IUrlReader> reader = internet.OpenUrl(address, kNewsUserAgent);
+std::string ReadThroughInternetLibrary(const std::string& address, const FeedServices& services) {
+    const std::unique_ptr<platform::IUrlReader> reader =
+        services.internet->OpenUrl(address, kNewsUserAgent, services.proxy);
     if (reader == nullptr) {
         return {};
     }
@@ -74,10 +75,12 @@ std::string ReadThroughInternetLibrary(const std::string& address, platform::IIn
     return text.Take();
 }
 
-std::string RawDownload(std::string_view address) {
+std::string RawDownload(std::string_view address, const FeedServices& services) {
     // An address that does not fit the raw method's buffer is refused rather than cut, which
-    // would ask for another resource.
-    if (address.size() > kMaxRawAddress) {
+    // would ask for another resource. The raw method speaks plain http only: an https address
+    // is refused here rather than sent in the clear, and so is one with any other scheme.
+    if (address.size() > kMaxRawAddress || StartsWithNoCase(address, "https://") ||
+        StartsWithNoCase(address, "ftp://")) {
         return {};
     }
     if (StartsWithNoCase(address, "http://")) {
@@ -87,7 +90,8 @@ std::string RawDownload(std::string_view address) {
     if (slash == std::string_view::npos) {
         return {};
     }
-    return HttpGet(std::string(address.substr(0, slash)), address.substr(slash + 1));
+    return HttpGet(services.sockets.get(), services.proxy, std::string(address.substr(0, slash)),
+                   address.substr(slash + 1));
 }
 
 void MarkFinished(DownloadJob& job) {
@@ -101,40 +105,50 @@ void MarkNewsReady(DownloadJob& job) {
 
 } // namespace
 
-std::int32_t GetAutodial() {
-    platform::IInternet* internet = platform::Host().internet;
-    return internet != nullptr ? internet->GetAutodial() : -1;
-}
-
-void SetAutodial(std::int32_t enabled) {
-    if (platform::IInternet* internet = platform::Host().internet) {
-        internet->SetAutodial(enabled);
+FeedServices CurrentFeedServices() {
+    const platform::Services& host = platform::Host();
+    FeedServices services;
+    services.files = host.sharedFiles;
+    services.sockets = host.sockets;
+    services.internet = host.internet;
+    services.converter = host.textConverter;
+    if (services.converter != nullptr) {
+        services.ansiCharset = services.converter->AnsiCharset();
     }
+    const Preferences& prefs = ThePreferences();
+    services.proxy.use = prefs.useProxy;
+    services.proxy.address = prefs.proxyAddress;
+    services.proxy.port = prefs.proxyPort;
+    services.proxy.authenticate = prefs.useProxyAuthentication;
+    services.proxy.login = prefs.proxyLogin;
+    services.proxy.password = prefs.proxyPassword;
+    return services;
 }
 
-std::string DownloadFeed(const std::string& address) {
+std::string DownloadFeed(const std::string& address, const FeedServices& services) {
     if (!IsNetworkAddress(address)) {
         // A file path is only ever read as a file: an empty file gives no text rather than
         // sending a local path to the network or the proxy.
-        return ReadWholeFile(address);
+        return ReadWholeFile(address, services.files.get());
     }
     // A screen saver must never dial a modem, so automatic dial-up is off while fetching.
-    const std::int32_t saved = GetAutodial();
+    platform::IInternet* internet = services.internet.get();
+    const std::int32_t saved = internet != nullptr ? internet->GetAutodial() : -1;
     if (saved != -1) {
-        SetAutodial(0);
+        internet->SetAutodial(0);
     }
     std::string text;
-    if (platform::IInternet* internet = platform::Host().internet) {
-        text = DownloadToCache(address, *internet);
+    if (internet != nullptr) {
+        text = DownloadToCache(address, services);
         if (text.empty()) {
-            text = ReadThroughInternetLibrary(address, *internet);
+            text = ReadThroughInternetLibrary(address, services);
         }
     }
     if (text.empty()) {
-        text = RawDownload(address);
+        text = RawDownload(address, services);
     }
     if (saved != -1) {
-        SetAutodial(saved);
+        internet->SetAutodial(saved);
     }
     return text;
 }
@@ -148,9 +162,13 @@ void RssDownloadThread(std::shared_ptr<DownloadJob> job) {
     }
     const std::string& addresses = *job->m_pszAddresses;
     CRssChannel& channel = *job->m_pChannel;
+    const FeedServices& services = job->m_services;
+    auto parse = [&](const std::string& bytes) {
+        return channel.Parse(DecodeFeedText(bytes, services.converter.get(), services.ansiCharset));
+    };
     if (addresses.find(';') == std::string::npos) {
-        const std::string text = DownloadFeed(addresses);
-        if (!text.empty() && channel.Parse(DecodeEntities(text))) {
+        const std::string text = DownloadFeed(addresses, services);
+        if (!text.empty() && parse(text)) {
             MarkNewsReady(*job);
         }
         MarkFinished(*job);
@@ -161,9 +179,9 @@ void RssDownloadThread(std::shared_ptr<DownloadJob> job) {
         // An empty piece between two semicolons counts as an (empty) address.
         const std::size_t end = addresses.find(';', start);
         const std::string piece = addresses.substr(start, end - start);
-        if (const std::string text = DownloadFeed(piece); !text.empty()) {
+        if (const std::string text = DownloadFeed(piece, services); !text.empty()) {
             // A feed that adds nothing leaves the channel as it was; the count decides below.
-            static_cast<void>(channel.Parse(DecodeEntities(text)));
+            static_cast<void>(parse(text));
         }
         if (end == std::string::npos) {
             break;

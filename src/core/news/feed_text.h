@@ -6,9 +6,10 @@
 
 namespace showsaver {
 
-// The text of a download, gathered piece by piece. It ends at the first zero byte, since the
-// feed is a zero-terminated text and what follows a zero is no part of it, and it stops
-// growing at kMaxFeedBytes, so a server that never stops sending can't exhaust the memory.
+// The bytes of a download, gathered piece by piece. Zero bytes are kept: a feed in UTF-16 is
+// full of them, and in any other feed they are skipped when the text is decoded, so nothing after
+// a stray zero is lost. It stops growing at kMaxFeedBytes, so a server that never stops sending
+// can't exhaust the memory.
 class FeedText {
 public:
     static constexpr std::size_t kMaxFeedBytes = std::size_t{8} << 20;
@@ -17,10 +18,6 @@ public:
     bool Append(std::string_view piece) {
         if (m_complete) {
             return false;
-        }
-        if (const std::size_t zero = piece.find('\0'); zero != std::string_view::npos) {
-            piece = piece.substr(0, zero);
-            m_complete = true;
         }
         const std::size_t room = kMaxFeedBytes - m_text.size();
         if (piece.size() >= room) {

@@ -2,8 +2,6 @@
 
 #include "core/news/base64.h"
 #include "core/news/feed_text.h"
-#include "core/saver/preferences.h"
-#include "platform/services.h"
 
 #include <algorithm>
 #include <array>
@@ -51,7 +49,8 @@ std::string EncodePath(std::string_view path) {
 
 } // namespace
 
-std::string BuildHttpRequest(std::string_view host, std::string_view path) {
+std::string BuildHttpRequest(std::string_view host, std::string_view path,
+                             const platform::InternetProxy& proxy) {
     for (const char c : host) {
         // The host goes into the proxy's request line as it stands; one that could split or
         // end that line is no host name and is refused.
@@ -65,44 +64,42 @@ std::string BuildHttpRequest(std::string_view host, std::string_view path) {
     if (encodedPath.size() > kMaxRequestPath) {
         return {};
     }
-    const Preferences& prefs = ThePreferences();
     std::string request = "GET ";
-    if (prefs.useProxy) {
+    if (proxy.use) {
         request += "http://";
         request += host;
     }
     request += '/';
     request += encodedPath;
     request += "\r\n";
-    if (prefs.useProxy && prefs.useProxyAuthentication) {
+    if (proxy.use && proxy.authenticate) {
         request += "Proxy-Authorization: Basic ";
-        request += Base64Encode(prefs.proxyLogin + ":" + prefs.proxyPassword);
+        request += Base64Encode(proxy.login + ":" + proxy.password);
         request += "\r\n";
     }
     request += "\r\n";
     return request;
 }
 
-std::string HttpGet(const std::string& host, std::string_view path) {
-    platform::ISockets* sockets = platform::Host().sockets;
+std::string HttpGet(platform::ISockets* sockets, const platform::InternetProxy& proxy,
+                    const std::string& host, std::string_view path) {
     if (sockets == nullptr) {
         return {};
     }
-    const std::string request = BuildHttpRequest(host, path);
+    const std::string request = BuildHttpRequest(host, path, proxy);
     if (request.empty()) {
         return {};
     }
-    const Preferences& prefs = ThePreferences();
     std::string server = host;
     std::uint16_t port = kDefaultHttpPort;
-    if (prefs.useProxy) {
+    if (proxy.use) {
         // A port outside the TCP range can't be reached; it fails like an unreachable proxy
         // instead of being cut to 16 bits.
-        if (prefs.proxyPort < 1 || prefs.proxyPort > 0xFFFF) {
+        if (proxy.port < 1 || proxy.port > 0xFFFF) {
             return {};
         }
-        server = prefs.proxyAddress;
-        port = static_cast<std::uint16_t>(prefs.proxyPort);
+        server = proxy.address;
+        port = static_cast<std::uint16_t>(proxy.port);
     } else {
         port = sockets->ServicePort("http", "tcp").value_or(kDefaultHttpPort);
     }

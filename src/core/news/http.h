@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/internet.h"
+#include "platform/sockets.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,15 +12,17 @@ namespace showsaver {
 inline constexpr std::size_t kMaxRequestPath = 1023;
 
 // The raw request for path on host: "GET /path" (or "GET http://host/path" through the proxy
-// of the preferences, then its Basic authorisation line when that is on) and an empty line.
+// when it is on, then its Basic authorisation line when that is on) and an empty line.
 // No protocol version and no further headers are sent. Spaces in the path become '+'; a
 // literal '+' becomes "%2B" and control characters are percent-encoded. Empty when the host
 // holds control characters or spaces, or the encoded path is longer than kMaxRequestPath.
-[[nodiscard]] std::string BuildHttpRequest(std::string_view host, std::string_view path);
+[[nodiscard]] std::string BuildHttpRequest(std::string_view host, std::string_view path,
+                                           const platform::InternetProxy& proxy);
 
-// Fetches path from host (or through the proxy of the preferences) with the raw request over a
-// plain TCP socket and returns everything the server sent, headers included: up to the first
-// zero byte and at most 8 MiB. Empty on any failure. Sets no time-out.
-[[nodiscard]] std::string HttpGet(const std::string& host, std::string_view path);
+// Fetches path from host (or through the proxy when it is on) with the raw request over a plain
+// TCP socket and returns every byte the server sent, headers included, at most 8 MiB. Empty on
+// any failure or without sockets. Sets no time-out.
+[[nodiscard]] std::string HttpGet(platform::ISockets* sockets, const platform::InternetProxy& proxy,
+                                  const std::string& host, std::string_view path);
 
 } // namespace showsaver

@@ -5,9 +5,8 @@
 #include "core/imaging/png_file.h"
 #include "core/imaging/sprite_prepare.h"
 #include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
-#include "core/show/show_view.h"
 #include "core/sprites/sprite.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -240,7 +239,7 @@ NewsBoxState& TheNewsBox() {
     return state;
 }
 
-void ShowNewsItem(ShowView& view, const CRssChannel& channel, int index) {
+void ShowNewsItem(INewsStage& view, const CRssChannel& channel, int index) {
     NewsBoxState& news = TheNewsBox();
     news.box.reset();
     news.missingBoxState = 0;
@@ -280,15 +279,15 @@ void ShowNewsItem(ShowView& view, const CRssChannel& channel, int index) {
             sprite->m_y = kBoxTop;
             sprite->m_hotspotX = 100;
             sprite->m_strPicturePath = std::string(kBoxPicturePrefix) + LowerExtensionOf(path);
-            sprite->m_pDocument = view.Document();
+            sprite->m_pDocument = view.BoxDocument();
             // The box never scales with the screen (m_scaleWithScreen is 0), so the show's scale
             // factors leave it at its pixel size.
             sprite->PrepareImage(1.0, 1.0, sprite->m_phaseCount);
             sprite->m_collisionDone = 0;
             sprite->m_opacity = 100;
-            view.Sprites().AddHead(sprite);
-            const int viewWidth = view.ShowWidth();
-            const int viewHeight = view.ShowHeight();
+            view.AddHeadSprite(sprite);
+            const int viewWidth = view.SpriteStage().ShowWidth();
+            const int viewHeight = view.SpriteStage().ShowHeight();
             sprite->SetPosition(kBoxRight * viewWidth / kDesignWidth,
                                 kBoxTop * viewHeight / kDesignHeight);
             sprite->m_bounceHeight = viewHeight - sprite->GetRect().bottom;
@@ -296,10 +295,10 @@ void ShowNewsItem(ShowView& view, const CRssChannel& channel, int index) {
         }
     }
     DeleteFileIfPresent(path);
-    view.ComposeRect();
+    view.RecomposeAll();
 }
 
-void StartNews(ShowView& view, const CRssChannel& channel) {
+void StartNews(INewsStage& view, const CRssChannel& channel) {
     NewsBoxState& news = TheNewsBox();
     news.g_newsTarget = -1;
     news.g_newsIndex = 0;
@@ -393,7 +392,7 @@ bool StepNewsHead(CSprite& head, ISpriteStage& view) {
     return false;
 }
 
-void AdvanceNews(ShowView& view, const CRssChannel& channel) {
+void AdvanceNews(INewsStage& view, const CRssChannel& channel) {
     NewsBoxState& news = TheNewsBox();
     if (news.g_newsIndex == -1) {
         return;
@@ -403,7 +402,8 @@ void AdvanceNews(ShowView& view, const CRssChannel& channel) {
         // A box that could not be made keeps the rotation's time all the same, so keys, the
         // pause and the move to the next item behave as with a box, only nothing is seen.
         BeforeBoxStep(news);
-        static_cast<void>(StepBoxTiming(nullptr, view, news.g_newsCounter, news.missingBoxState));
+        static_cast<void>(
+            StepBoxTiming(nullptr, view.SpriteStage(), news.g_newsCounter, news.missingBoxState));
         ++news.g_newsCounter;
     }
     const int boxState = box != nullptr ? box->m_boxState : news.missingBoxState;
@@ -422,7 +422,7 @@ void AdvanceNews(ShowView& view, const CRssChannel& channel) {
         }
     }
     if (box != nullptr) {
-        static_cast<void>(view.Sprites().Remove(*box));
+        view.RemoveSprite(*box);
     }
     ShowNewsItem(view, channel, news.g_newsIndex);
 }

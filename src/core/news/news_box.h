@@ -2,6 +2,7 @@
 
 #include "core/base/bytes.h"
 #include "core/imaging/dib.h"
+#include "core/news/news_stage.h"
 #include "core/news/rss_channel.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@ namespace showsaver {
 
 class CSprite;
 class ISpriteStage;
-class ShowView;
 
 // The program's own "PNG" picture "RSS_BOX": the skin the news box's frame is cut from, 330 × 84
 // pixels with alpha.
@@ -78,10 +78,10 @@ NewsBoxState& TheNewsBox();
 
 // Makes the box sprite for the item at index and puts it at the head of the view's sprite list;
 // nothing when there is no such item or its box can't be made.
-void ShowNewsItem(ShowView& view, const CRssChannel& channel, int index);
+void ShowNewsItem(INewsStage& view, const CRssChannel& channel, int index);
 
 // Takes the news over once the download reported them: the first item's box is shown.
-void StartNews(ShowView& view, const CRssChannel& channel);
+void StartNews(INewsStage& view, const CRssChannel& channel);
 
 // The per-tick step of the box sprite with the counter c (which it may set back); true when the
 // box changed. H is the view's height.
@@ -94,6 +94,6 @@ bool StepNewsHead(CSprite& head, ISpriteStage& view);
 
 // The end-of-box handling after the sprites moved: once the box finished and the pause after it
 // passed, the next (or the requested) item's box replaces it.
-void AdvanceNews(ShowView& view, const CRssChannel& channel);
+void AdvanceNews(INewsStage& view, const CRssChannel& channel);
 
 } // namespace showsaver

@@ -1,10 +1,8 @@
 #include "core/news/news_reader.h"
 
 #include "core/news/news_box.h"
-#include "core/news/proxy.h"
 #include "core/saver/open_link.h"
 #include "core/saver/preferences.h"
-#include "core/show/session_show_view.h"
 #include "platform/services.h"
 
 namespace showsaver {
@@ -16,10 +14,8 @@ constexpr std::int32_t kNewsTakenOver = 2;
 
 } // namespace
 
-NewsReader::NewsReader(SessionShowView& show, DownloadStarter starter)
-    : m_show(show), m_starter(std::move(starter)) {
-    SetSystemProxyReader(ReadSystemProxy);
-}
+NewsReader::NewsReader(INewsShow& show, DownloadStarter starter)
+    : m_show(show), m_starter(std::move(starter)) {}
 
 const CRssChannel* NewsReader::Channel() const {
     if (m_job == nullptr || m_job->m_state.load(std::memory_order_acquire) != kNewsTakenOver) {
@@ -30,12 +26,12 @@ const CRssChannel* NewsReader::Channel() const {
 
 void NewsReader::ResetNewsBox() {
     TheNewsBox() = NewsBoxState{};
-    ShowView* view = m_show.View();
+    INewsStage* view = m_show.NewsStage();
     if (view == nullptr) {
         return;
     }
-    ShowNewsHooks hooks;
-    hooks.stepNewsBox = [view](CSprite& head) { return StepNewsHead(head, *view); };
+    NewsHooks hooks;
+    hooks.stepNewsBox = [view](CSprite& head) { return StepNewsHead(head, view->SpriteStage()); };
     hooks.advanceNews = [this, view] {
         if (const CRssChannel* channel = Channel()) {
             AdvanceNews(*view, *channel);
@@ -53,6 +49,8 @@ void NewsReader::StartDownload(const std::optional<std::string>& addresses) {
     }
     m_job->m_pszAddresses = addresses;
     m_job->m_pChannel = std::make_shared<CRssChannel>();
+    // The thread gets its own share of the services and copies of the settings it needs.
+    m_job->m_services = CurrentFeedServices();
     m_job->m_finished.store(0, std::memory_order_relaxed);
     // A thread that can't be started leaves the show without news, like a download that found
     // none.
@@ -60,7 +58,7 @@ void NewsReader::StartDownload(const std::optional<std::string>& addresses) {
 }
 
 void NewsReader::TakeOverReadyNews() {
-    ShowView* view = m_show.View();
+    INewsStage* view = m_show.NewsStage();
     if (m_job == nullptr || view == nullptr || m_job->m_pChannel == nullptr) {
         return;
     }

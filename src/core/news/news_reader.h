@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/news/feed_download.h"
+#include "core/news/news_stage.h"
 #include "core/saver/session_news.h"
 
 #include <functional>
@@ -8,13 +9,8 @@
 
 namespace showsaver {
 
-class SessionShowView;
-
 // The saver session's news: starts the feed download at window creation, takes the news over
 // when the download reports them, lets the keys steer the news box and opens an item's page.
-//
-// Making one also makes the system's proxy settings the preferences' fallback, so the
-// preferences read at window creation follow the system when the user never stored a proxy.
 class NewsReader final : public ISessionNews {
 public:
     // Runs the download on a job; false when it could not be started. The players start a
@@ -22,7 +18,7 @@ public:
     using DownloadStarter = std::function<bool(std::shared_ptr<DownloadJob>)>;
 
     // The show is borrowed and outlives the reader.
-    explicit NewsReader(SessionShowView& show, DownloadStarter starter = StartRssDownload);
+    explicit NewsReader(INewsShow& show, DownloadStarter starter = StartRssDownload);
 
     void ResetNewsBox() override;
     void StartDownload(const std::optional<std::string>& addresses) override;
@@ -39,7 +35,7 @@ private:
     [[nodiscard]] const CRssChannel* Channel() const;
     void OpenShownItem();
 
-    SessionShowView& m_show;
+    INewsShow& m_show;
     DownloadStarter m_starter;
     std::shared_ptr<DownloadJob> m_job;
 };

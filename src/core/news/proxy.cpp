@@ -94,6 +94,10 @@ SystemProxySettings ReadSystemProxy() {
     return system;
 }
 
+void UseSystemProxyAsFallback() {
+    SetSystemProxyReader(ReadSystemProxy);
+}
+
 void ReadSystemProxySettings() {
     Preferences& prefs = ThePreferences();
     SystemProxySettings system = ReadSystemProxy();

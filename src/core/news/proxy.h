@@ -21,6 +21,11 @@ void ParseProxyServer(std::string_view text, std::string& host, std::int32_t& po
 // switch. The preferences ask it when the user never stored a proxy.
 [[nodiscard]] SystemProxySettings ReadSystemProxy();
 
+// Makes the system's proxy settings the preferences' fallback, so the preferences follow the
+// system when the user never stored a proxy. The hosts call it at start-up, for every mode: the
+// settings dialog stores what it read, so it must read the same as the show.
+void UseSystemProxyAsFallback();
+
 // Fills the proxy address, port and switch of the preferences from the system's Internet
 // settings; authentication keeps its defaults.
 void ReadSystemProxySettings();

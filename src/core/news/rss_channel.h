@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/package/archive.h"
+#include "core/storage/archive.h"
 
 #include <cstddef>
 #include <memory>
@@ -16,8 +16,10 @@ class CRssItem : public CObject {
     SHOWSAVER_DECLARE_SERIAL(CRssItem)
 
 public:
-    // Fills the fields from the text between an item's tags.
+    // Fills the fields from the text between an RSS item's tags (RSS 0.9x, 1.0 and 2.0).
     void Parse(std::string_view itemText);
+    // Fills the fields from the text between an Atom entry's tags.
+    void ParseAtomEntry(std::string_view entryText);
 
     std::string m_strFeedTitle;
     std::string m_strTitle;
@@ -39,7 +41,8 @@ public:
     CRssChannel& operator=(const CRssChannel&) = delete;
     ~CRssChannel() override = default;
 
-    // Adds the items of one feed's text; true when the channel holds at least one item after.
+    // Adds the complete items of one feed's text (RSS 0.9x, 1.0 or 2.0, or Atom 1.0) and takes
+    // its channel strings; true when the channel holds at least one item after.
     [[nodiscard]] bool Parse(std::string_view feedText);
     // Gives the item the channel's current title as its feed title and appends it.
     void AddItem(std::unique_ptr<CRssItem> item);
@@ -55,26 +58,26 @@ public:
     std::vector<std::unique_ptr<CRssItem>> m_items;
 };
 
-// True when the text carries an RSS root element: "<rss version=" or "<RSS VERSION=" and
-// "</rss>" or "</RSS>", in exactly these letter cases.
-[[nodiscard]] bool IsRssText(std::string_view text);
-
-// The text between the first "<tag>" and the first "</tag>" of the whole text (both searched
-// from the start, case-sensitive); empty when either is missing or the closing tag comes first.
-// When end is given and both tags were found, it receives the position just after the closing
-// tag. The result views into text.
+// The text between the first "<tag>" and its closing tag, for an element named tag (its
+// namespace prefix, if any, ignored; letter case ignored) that may carry attributes; comments and
+// CDATA sections are never searched. Empty when there is none. When end is given and the element
+// was found complete, it receives the position just after it. The result views into text.
 [[nodiscard]] std::string_view GetTagContent(std::string_view text, std::string_view tag,
                                              std::size_t* end = nullptr);
 
-// Replaces the five named character references and numeric references by their characters in
-// the ANSI code page of the host's locale.
+// Replaces character references, named (the HTML 4 set and apos) and numeric, by their
+// characters in UTF-8. A reference that names no character stays as written.
 [[nodiscard]] std::string DecodeEntities(std::string_view text);
 
-// Reduces HTML to plain text: CDATA markers, line ends and the tags that start with one of the
-// letters p, a, i, o, l, b (or with '/' or '!') go; br and closing p tags become CR LF.
+// Reduces HTML to plain text: every tag goes (script and style with their content); br and the
+// ends of p and li become CR LF; runs of white space become one space, and no space or line
+// break is left at the ends, nor a space around a line break. A '<' that opens no complete tag
+// stays text.
 [[nodiscard]] std::string StripMarkup(std::string_view text);
 
-// 'DD Mon YYYY' as 'Month DD, YYYY' with the month's full English name.
+// A feed's date as 'Month DD, YYYY' with the month's full English name: an RFC 822 date with or
+// without its weekday ('Wed, 1 Jul 2020 10:00:00 GMT', '01 Jul 20') or an ISO 8601 date
+// ('2020-07-01T10:00:00Z'). Empty for a text that is neither.
 [[nodiscard]] std::string FormatRssDate(std::string_view text);
 
 } // namespace showsaver

@@ -1,7 +1,8 @@
+#include "core/package/document_classes.h"
+
 #include "core/imaging/cdib.h"
 #include "core/imaging/dib_kto.h"
 #include "core/news/rss_channel.h"
-#include "core/package/archive.h"
 #include "core/package/slide_objects.h"
 #include "core/sprites/sprite.h"
 #include "core/sprites/sprite_list.h"

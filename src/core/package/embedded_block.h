@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/package/archive.h"
+#include "core/storage/archive.h"
 
 namespace showsaver {
 

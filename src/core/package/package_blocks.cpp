@@ -1,8 +1,6 @@
 #include "core/package/package_header.h"
 #include "core/package/zlib_block.h"
-#include "core/saver/preferences.h"
-#include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <array>
@@ -113,7 +111,7 @@ bool ExpandBlockToFile(ByteView block, const std::string& path) {
     return platform::Host().files->WriteNewFile(path, *contents);
 }
 
-void ExtractPackageBlocks() {
+void ExtractPackageBlocks(const PackageBlockNeeds& needs) {
     const platform::Services& host = platform::Host();
     const std::unique_ptr<platform::IReadableFile> file =
         host.files->OpenRead(host.module->ModuleFilePath());
@@ -128,24 +126,23 @@ void ExtractPackageBlocks() {
     const std::uint64_t splashStart = dialogStart + header.dialogPictureSize;
     const std::uint64_t previewStart = splashStart + header.splashPictureSize;
 
-    const SaverApp& app = TheApp();
-    if (app.settingsMode) {
+    if (needs.settingsMode) {
         if (header.dialogPictureSize != 0) {
             ExpandSideBlock(*file, dialogStart, header.dialogPictureSize,
                             "dialog" + std::string(PictureExtension(header.dialogPictureKind)),
                             header.dialogPicturePath);
         }
-    } else if (app.previewMode && header.useFixedPreview != 0) {
+    } else if (needs.previewMode && header.useFixedPreview != 0) {
         if (header.previewPictureSize != 0) {
             ExpandSideBlock(*file, previewStart, header.previewPictureSize,
                             "fixedpreview" +
                                 std::string(PictureExtension(header.previewPictureKind)),
                             header.previewPicturePath);
         }
-    } else if (!app.previewMode) {
+    } else if (!needs.previewMode) {
         // The full-screen show. A live preview is left out on purpose: it needs neither the
         // music library nor the splash picture, so it writes nothing to the scratch folder.
-        if (header.musicLibrarySize != 0 && !ThePreferences().muteSound) {
+        if (header.musicLibrarySize != 0 && !needs.muteSound) {
             ExpandSideBlock(*file, musicStart, header.musicLibrarySize, "qvmmp.dll",
                             header.musicLibraryPath);
         }

@@ -119,9 +119,10 @@ PackageHeaderStatus ParseFields(ByteView inflated, PackageHeader& header,
     layout.hasOptionalBlock = marker0 != kNoOptionalBlock && marker1 != kNoOptionalBlock;
     if (layout.hasOptionalBlock) {
         // The optional block carries nothing the player uses: two words and four strings.
-        reader.Skip(2 + 2);
-        for (int i = 0; i < 4; ++i) {
-            static_cast<void>(reader.String());
+        layout.optionalWords[0] = reader.U16();
+        layout.optionalWords[1] = reader.U16();
+        for (std::string& text : layout.optionalTexts) {
+            text = reader.String();
         }
     }
 
@@ -135,10 +136,12 @@ PackageHeaderStatus ParseFields(ByteView inflated, PackageHeader& header,
     }
 
     header.ownerNotice = reader.String();
+    layout.storedNotice = header.ownerNotice;
     // The notice is cut at its first '|'; what follows is not the player's.
     static_cast<void>(SplitAtBar(header.ownerNotice));
 
     header.webLink = reader.String();
+    layout.storedWebLink = header.webLink;
     header.rssDefaultFeeds = SplitAtBar(header.webLink);
     if (header.rssDefaultFeeds) {
         if (!header.rssDefaultFeeds->empty() && header.rssDefaultFeeds->front() == '*') {

@@ -2,6 +2,7 @@
 
 #include "core/base/bytes.h"
 #include "core/imaging/dib.h"
+#include "core/imaging/picture_file.h"
 #include "platform/file_system.h"
 
 #include <cstdint>
@@ -12,10 +13,7 @@
 
 namespace showsaver {
 
-// Picture formats of the side blocks.
-enum class PictureKind : std::uint16_t { Bmp = 0, Jpeg = 1, Png = 2 };
-
-// ".bmp", ".jpg" or ".png"; empty for any other kind.
+// ".bmp", ".jpg" or ".png" for a PictureKind; empty for any other kind.
 [[nodiscard]] std::string_view PictureExtension(std::uint16_t kind);
 
 // The package header's fields, kept for the whole process, and what expanding it produced.
@@ -76,6 +74,12 @@ struct PackageHeaderLayout {
     std::uint32_t reserved = 0;
     std::uint32_t marker[2] = {0, 0};
     bool hasOptionalBlock = false;
+    // The optional block's two words and four texts, which the player skips.
+    std::uint16_t optionalWords[2] = {0, 0};
+    std::string optionalTexts[4];
+    // The notice and the web link as stored, before the player cuts them at '|'.
+    std::string storedNotice;
+    std::string storedWebLink;
 };
 
 struct PackageHeaderOptions {
@@ -119,9 +123,19 @@ inline constexpr std::string_view kSideBlockMagic = "QVZB";
 // differs, the stream does not inflate or the file can't be written.
 [[nodiscard]] bool ExpandBlockToFile(ByteView block, const std::string& path);
 
-// Expands the side blocks the current mode needs into the scratch folder and prepares the
-// fixed preview picture.
-void ExtractPackageBlocks();
+// What the running mode asks of the side blocks.
+struct PackageBlockNeeds {
+    // The settings dialog: only the dialog's picture.
+    bool settingsMode = false;
+    // The preview: the fixed preview's picture when the package asks for one, else nothing.
+    bool previewMode = false;
+    // The full-screen show leaves the music library packed while the sound is off.
+    bool muteSound = false;
+};
+
+// Expands the side blocks the mode needs into the scratch folder and prepares the fixed preview
+// picture.
+void ExtractPackageBlocks(const PackageBlockNeeds& needs);
 
 // Decodes a picture file by its PictureKind; an empty handle when it does not decode.
 using PictureFileDecoder = std::function<HDIB(const std::string& path, std::uint16_t kind)>;

@@ -2,8 +2,9 @@
 
 #include "core/base/text.h"
 #include "core/media/file_kind.h"
+#include "core/package/document_classes.h"
 #include "core/package/package_header.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/imaging/cdib.h"
-#include "core/package/archive.h"
 #include "core/package/embedded_block.h"
 #include "core/package/slide_objects.h"
 #include "core/sprites/sprite_list.h"
+#include "core/storage/archive.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/package/archive.h"
 #include "core/package/embedded_block.h"
+#include "core/storage/archive.h"
 
 #include <memory>
 #include <vector>

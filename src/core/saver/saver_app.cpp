@@ -6,7 +6,7 @@
 #include "core/saver/monitor_table.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_window.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 namespace showsaver {

@@ -3,13 +3,14 @@
 #include "core/base/random.h"
 #include "core/package/package_header.h"
 #include "core/package/show_document.h"
+#include "core/saver/extracted_files.h"
 #include "core/saver/master_mute.h"
 #include "core/saver/monitor_table.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_window.h"
-#include "core/saver/scratch_files.h"
 #include "core/saver/show_interface.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <cstdlib>

@@ -11,7 +11,7 @@ namespace showsaver {
 // monitors, the show rectangle) is only known once the session has loaded the package at window
 // creation, so the show view is made when the show opens, from the process-wide state the
 // session has just filled in.
-class SessionShowView final : public IShowView {
+class SessionShowView final : public IShowView, public INewsShow {
 public:
     // The parts are borrowed and outlive the view.
     SessionShowView(platform::IPresenter& presenter, platform::IShowWindow& window,
@@ -27,6 +27,7 @@ public:
 
     // The show while it is open; null before OpenShow and after CloseShow.
     [[nodiscard]] ShowView* View() const { return m_view.get(); }
+    [[nodiscard]] INewsStage* NewsStage() const override { return m_view.get(); }
 
 private:
     platform::IPresenter& m_presenter;

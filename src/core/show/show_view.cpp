@@ -3,7 +3,7 @@
 #include "core/base/text.h"
 #include "core/media/music.h"
 #include "core/package/show_document.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <utility>

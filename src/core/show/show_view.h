@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/media/media_wnd.h"
+#include "core/news/news_stage.h"
 #include "core/show/stage.h"
 #include "core/sprites/show_sprites.h"
 #include "platform/media_engines.h"
@@ -13,17 +14,9 @@ namespace showsaver {
 
 class CScreenSaverDoc;
 
-// The news box's part in the show's step, filled by the news reader when news are on.
-struct ShowNewsHooks {
-    // Steps the news box sprite at the head of the list while an item is shown.
-    NewsBoxStepper stepNewsBox;
-    // Moves the news box on after the sprites have moved (may replace the head sprite).
-    std::function<void()> advanceNews;
-};
-
 // The show on the saver window's stage: background and sprites, the intro clip in a window of
 // its own and the background music. The saver session calls its handlers; it owns no window.
-class ShowView : public ShowStage {
+class ShowView : public ShowStage, public INewsStage {
 public:
     // A finished play-first clip stays on screen this long before its window goes.
     static constexpr int kIntroEndWaitMs = 800;
@@ -48,7 +41,17 @@ public:
     // Stops the music, destroys the clip window and frees the sprites and the stage.
     void CloseShow();
 
-    void SetNewsHooks(ShowNewsHooks hooks) { m_news = std::move(hooks); }
+    // The news box's view of the show.
+    [[nodiscard]] ISpriteStage& SpriteStage() override { return *this; }
+    [[nodiscard]] CScreenSaverDoc* BoxDocument() const override { return Document(); }
+    void AddHeadSprite(std::shared_ptr<CSprite> sprite) override {
+        Sprites().AddHead(std::move(sprite));
+    }
+    void RemoveSprite(const CSprite& sprite) override {
+        static_cast<void>(Sprites().Remove(sprite));
+    }
+    void RecomposeAll() override { ComposeRect(); }
+    void SetNewsHooks(NewsHooks hooks) override { m_news = std::move(hooks); }
 
     [[nodiscard]] const std::string& IntroPath() const { return m_introPath; }
     [[nodiscard]] bool DeletesIntroFile() const { return m_deleteIntroFile; }
@@ -66,7 +69,7 @@ private:
     void ForgetIntroFile();
 
     platform::IMediaEngines& m_media;
-    ShowNewsHooks m_news;
+    NewsHooks m_news;
     std::string m_introPath;
     bool m_deleteIntroFile = false;
     std::unique_ptr<CMediaWnd> m_pIntroWnd;

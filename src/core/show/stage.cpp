@@ -90,12 +90,16 @@ void ShowStage::ComposeRect(const std::optional<Rect>& area) {
     if (bounds.IsEmpty()) {
         return;
     }
+    m_composedPixels +=
+        static_cast<std::uint64_t>(bounds.Width()) * static_cast<std::uint64_t>(bounds.Height());
     if (m_pBackground->GetDib() && m_pBackground->GetDepth() == m_pFrame->GetDepth()) {
         m_pBackground->Blit(*m_pFrame, bounds.left, bounds.top, bounds.Width(), bounds.Height(),
                             bounds.left, bounds.top, CDibKTO::kNoKey, 100, {}, false, 0);
     }
     if (m_spritesVisible) {
         ComposeSprites(m_sprites, *m_pFrame, bounds);
+    } else {
+        ForgetDrawnSprites(m_sprites);
     }
 }
 
@@ -240,6 +244,7 @@ bool ShowStage::RealizeStagePalette() {
 }
 
 void ShowStage::ReleaseStage() {
+    ForgetDrawnSprites(m_sprites);
     m_pFrame.reset();
     m_frameWidth = 0;
     m_frameHeight = 0;

@@ -103,6 +103,9 @@ public:
     [[nodiscard]] const Palette& StagePalette() const { return m_pStagePalette; }
     [[nodiscard]] const Bytes& IdentityColours() const { return m_pIdentityColours; }
     [[nodiscard]] CSpriteList& Sprites() { return m_sprites; }
+    // Pixels composed since the stage was made, each composed area counted whole: how much work
+    // the ticks did, for measuring.
+    [[nodiscard]] std::uint64_t ComposedPixels() const { return m_composedPixels; }
 
     // ISpriteStage
     [[nodiscard]] int ShowWidth() const override { return m_showWidth; }
@@ -129,6 +132,9 @@ protected:
 private:
     void PresentFullScreen(platform::DeviceContext dc, const std::optional<Rect>& area);
     void PresentPreview(platform::DeviceContext dc);
+    // The document's 24-bit picture when it is to be stretched to exactly its own size, which
+    // leaves it as it is; null otherwise.
+    [[nodiscard]] const HDIB* PictureAtShowSize(int width, int height) const;
     // The desktop as background, dimmed by the document's darkening; null when capturing fails.
     [[nodiscard]] HDIB CaptureDesktopBackground(int width, int height);
     // A black 24-bit surface of width × height with each monitor's area, made for the monitor's
@@ -146,6 +152,7 @@ private:
     // Colour depth of the desktop, read when the stage is made.
     int m_screenBitsPerPixel = 0;
     std::vector<Rect> m_dirtyRects;
+    std::uint64_t m_composedPixels = 0;
 };
 
 } // namespace showsaver

@@ -86,22 +86,43 @@ void ShowStage::BuildBackground(int width, int height) {
     if (m_pDoc == nullptr) {
         return;
     }
-    HDIB picture;
-    if (m_pDoc->m_backgroundType == kBackgroundDesktop) {
-        picture = CaptureDesktopBackground(width, height);
-    }
-    if (!picture) {
-        picture = BuildBackgroundImage(width, height);
-    }
-    if (!picture) {
-        return;
-    }
     auto background = std::make_unique<CDibKTO>();
-    if (!background->SetDib(std::move(picture))) {
-        return;
+    if (const HDIB* picture = PictureAtShowSize(width, height);
+        picture != nullptr && background->GetDepth() > 8) {
+        // Stretching it would copy it unchanged: its pixels go straight into the background's
+        // format, and the document keeps its picture.
+        if (!background->AdoptPrepared(background->GetDepth() == 16 ? DibToRgb555(*picture)
+                                                                    : DibToRgb32(*picture))) {
+            return;
+        }
+    } else {
+        HDIB built;
+        if (m_pDoc->m_backgroundType == kBackgroundDesktop) {
+            built = CaptureDesktopBackground(width, height);
+        }
+        if (!built) {
+            built = BuildBackgroundImage(width, height);
+        }
+        if (!built || !background->SetDib(std::move(built))) {
+            return;
+        }
     }
     m_pBackground = std::move(background);
     RefreshStage(StageRefresh::SetBackground, m_pBackground.get());
+}
+
+const HDIB* ShowStage::PictureAtShowSize(int width, int height) const {
+    if (m_pDoc->m_backgroundType != kBackgroundPicture || m_pDoc->m_pictureFit != kFitStretch ||
+        m_pDoc->m_backgroundPicture == nullptr || SpreadOverMonitors()) {
+        return nullptr;
+    }
+    const HDIB& picture = m_pDoc->m_backgroundPicture->GetDib();
+    const auto format = DibCheckFormat(picture.View());
+    if (!format || format->coreHeader || format->bitCount != 24 || format->compression != kBiRgb ||
+        format->width != width || format->height != height) {
+        return nullptr;
+    }
+    return &picture;
 }
 
 HDIB ShowStage::CaptureDesktopBackground(int width, int height) {

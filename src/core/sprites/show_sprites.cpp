@@ -83,6 +83,12 @@ void ComposeSprites(const CSpriteList& live, CDibKTO& frame, const Rect& clip) {
     }
 }
 
+void ForgetDrawnSprites(const CSpriteList& live) {
+    for (const auto& sprite : live.Sprites()) {
+        sprite->ForgetDrawn();
+    }
+}
+
 bool StepSprites(CSpriteList& live, ISpriteStage& stage, const NewsBoxStepper& newsStep) {
     // A step may reorder the list through its listener; the tick walks the order it began with.
     const std::vector<std::shared_ptr<CSprite>> sprites = live.Sprites();

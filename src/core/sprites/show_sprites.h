@@ -21,6 +21,8 @@ void CreateShowSprites(CSpriteList& live, const CScreenSaverDoc& document, ISpri
 
 // Draws every live sprite into the frame within clip, from the tail of the list to the head.
 void ComposeSprites(const CSpriteList& live, CDibKTO& frame, const Rect& clip);
+// The frame was composed or replaced without the sprites: none of them is drawn in it any more.
+void ForgetDrawnSprites(const CSpriteList& live);
 
 // Steps the news box sprite at the head while a news item is shown; returns whether it changed.
 using NewsBoxStepper = std::function<bool(CSprite& box)>;

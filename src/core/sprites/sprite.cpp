@@ -5,7 +5,7 @@
 #include "core/imaging/sprite_prepare.h"
 #include "core/media/music.h"
 #include "core/package/show_document.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -291,6 +291,23 @@ void CSprite::DrawSprite(CDibKTO& target, const Rect& clip) {
     Blit(target, r.left, r.top, r.Width(), r.Height(), r.left - GetLeft(),
          SourceTop() + r.top - GetTop(), DrawKey(), m_opacity, m_pAlphaMask, m_matte != 0,
          m_matteColour);
+    // Drawn whole (as far as the frame reaches), the frame now holds this drawing; drawn in part
+    // in another way than the one it holds, it holds neither whole.
+    const DrawnState now = CurrentDrawnState(&target);
+    if (r == Intersect(GetRect(), target.GetRect())) {
+        m_drawn = now;
+    } else if (m_drawn && *m_drawn != now) {
+        m_drawn.reset();
+    }
+}
+
+bool CSprite::IsDrawnAsIs() const {
+    return m_drawn && *m_drawn == CurrentDrawnState(m_drawn->target);
+}
+
+CSprite::DrawnState CSprite::CurrentDrawnState(const CDibKTO* target) const {
+    return DrawnState{target,    GetRect(),           GetDib().Data(), SourceTop(),  DrawKey(),
+                      m_opacity, m_pAlphaMask.data(), m_matte,         m_matteColour};
 }
 
 void CSprite::OnImageLoaded() {

@@ -3,11 +3,12 @@
 #include "core/base/geometry.h"
 #include "core/imaging/cdib.h"
 #include "core/imaging/dib_kto.h"
-#include "core/package/archive.h"
 #include "core/package/embedded_block.h"
+#include "core/storage/archive.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ public:
     [[nodiscard]] virtual bool HitTest(int x, int y);
     // Draws the sprite into target within clip.
     virtual void DrawSprite(CDibKTO& target, const Rect& clip);
+    // True when the last frame the sprite was drawn into holds it whole, drawn exactly as it
+    // would be drawn now (place, phase, pixels, opacity): a repaint would change nothing there.
+    [[nodiscard]] bool IsDrawnAsIs() const;
+    // The frame no longer holds the sprite as drawn (its area was composed without it).
+    void ForgetDrawn() { m_drawn.reset(); }
     // Called when a new picture was decoded; the conversion sets the transparent index again.
     virtual void OnImageLoaded();
 
@@ -141,6 +147,23 @@ public:
     std::string m_label1;
     std::string m_label2;
     std::uint32_t m_pictureFileSize = 0;
+
+private:
+    // What a drawing of the sprite depends on, and the frame it went into.
+    struct DrawnState {
+        const CDibKTO* target = nullptr;
+        Rect rect;
+        const std::uint8_t* pixels = nullptr;
+        int sourceTop = 0;
+        int key = 0;
+        std::int32_t opacity = 0;
+        const std::uint8_t* mask = nullptr;
+        std::int32_t matte = 0;
+        std::uint32_t matteColour = 0;
+        friend bool operator==(const DrawnState&, const DrawnState&) = default;
+    };
+    [[nodiscard]] DrawnState CurrentDrawnState(const CDibKTO* target) const;
+    std::optional<DrawnState> m_drawn;
 
 protected:
     // Reports a change to the owner, when there is one.

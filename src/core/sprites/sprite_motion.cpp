@@ -93,8 +93,14 @@ bool CAnimSprite::Move(const ISpriteStage& view, bool withSounds) {
     if (!moved) {
         return false;
     }
-    // Reported even when the position stayed, so that a new phase is drawn.
-    SetPosition(newLeft + offX, newTop + offY);
+    // Reported even when the position stayed, so that a new phase is drawn. A sprite that stays
+    // where it is, as the frame already shows it, needs no repaint.
+    const int x = newLeft + offX;
+    const int y = newTop + offY;
+    if (x == m_x && y == m_y && IsDrawnAsIs()) {
+        return true;
+    }
+    SetPosition(x, y);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "hosts/headless/headless_host.h"
 
+#include "core/news/proxy.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -70,6 +72,10 @@ void RecordingMixer::Close() {
 }
 
 HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
+    // The converter asks the code page on the show's thread only, while the host lives; the
+    // download takes a copy of the answer.
+    textConverter = std::make_shared<posix::IconvTextConverter>(
+        [this] { return "windows-" + std::to_string(static_cast<int>(codePage)); });
     platform::Services& services = platform::Host();
     services.files = &files;
     services.module = this;
@@ -79,12 +85,16 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     services.folders = this;
     services.clock = this;
     services.display = this;
-    services.sockets = &sockets;
-    services.internet = nullptr;
+    services.sharedFiles = sharedFiles;
+    services.sockets = sockets;
+    services.internet = internet;
+    services.textConverter = textConverter;
     services.monitors = this;
     services.mixer = &mixer;
     services.sound = this;
     services.text = &textRenderer;
+    // The process's start-up, as every host does it for every mode.
+    UseSystemProxyAsFallback();
 }
 
 HeadlessHost::~HeadlessHost() {

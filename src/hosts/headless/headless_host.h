@@ -3,6 +3,8 @@
 #include "core/base/code_page.h"
 #include "hosts/headless/recording_wave_output.h"
 #include "hosts/pango/pango_text_renderer.h"
+#include "hosts/posix/curl_internet.h"
+#include "hosts/posix/iconv_text_converter.h"
 #include "hosts/posix/posix_file_system.h"
 #include "hosts/posix/posix_sockets.h"
 #include "platform/services.h"
@@ -135,11 +137,17 @@ public:
     MemoryPreferenceStore preferences;
     RecordingMixer mixer;
     posix::PosixFileSystem files;
-    // Real sockets for the raw feed download. The headless host has no URL download service,
-    // Internet client library or dial-up switch: those methods fail and are skipped.
-    posix::PosixSockets sockets;
-    // Text in the shared fonts, drawn by Pango in the host's code page.
-    pango::PangoTextRenderer textRenderer{[this] { return codePage; }};
+    // What the feed download takes onto its thread, shared so that a download still running
+    // when the host goes keeps them: real files and sockets, libcurl as the Internet client
+    // library (no URL download service, no dial-up switch), iconv for the feeds' character
+    // sets.
+    std::shared_ptr<posix::PosixFileSystem> sharedFiles =
+        std::make_shared<posix::PosixFileSystem>();
+    std::shared_ptr<posix::PosixSockets> sockets = std::make_shared<posix::PosixSockets>();
+    std::shared_ptr<posix::CurlInternet> internet = std::make_shared<posix::CurlInternet>();
+    std::shared_ptr<posix::IconvTextConverter> textConverter;
+    // Text in the shared fonts (UTF-8), drawn by Pango.
+    pango::PangoTextRenderer textRenderer;
 
     // IModule
     [[nodiscard]] std::string ModuleFilePath() const override { return modulePath; }

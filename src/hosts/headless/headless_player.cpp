@@ -11,8 +11,8 @@
 #include "core/saver/monitor_table.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
 #include "core/show/builtin_background.h"
+#include "core/storage/scratch_files.h"
 
 namespace showsaver::headless {
 
@@ -61,11 +61,15 @@ HeadlessPlayer::HeadlessPlayer(HeadlessHost& host, const PlayerOptions& options)
     : m_host(host), m_options(options),
       m_screen(WindowRect(options).Width(), WindowRect(options).Height(), options.bitsPerPixel),
       m_window(m_screen, WindowRect(options)), m_media(&m_screen),
-      m_show(m_screen, m_screen, m_media), m_news(m_show,
-                                                  [](std::shared_ptr<DownloadJob> job) {
-                                                      RssDownloadThread(std::move(job));
-                                                      return true;
-                                                  }),
+      m_show(m_screen, m_screen, m_media),
+      m_news(m_show,
+             [onThread = options.downloadOnThread](std::shared_ptr<DownloadJob> job) {
+                 if (onThread) {
+                     return StartRssDownload(std::move(job));
+                 }
+                 RssDownloadThread(std::move(job));
+                 return true;
+             }),
       m_session(m_window, m_window, m_show, &m_news) {
     // The package's side pictures (the fixed preview's, the splash's) decode by their kind.
     SetPictureFileDecoder(ReadPictureByKind);

@@ -34,16 +34,19 @@ struct PlayerOptions {
     bool preview = false;
     // The scratch folder the player expands its files into; it must exist.
     std::string scratchFolder;
+    // Runs the feed download on a thread of its own that nobody waits for, as the Windows and
+    // Linux players do, instead of inside window creation.
+    bool downloadOnThread = false;
 };
 
 // The saver's whole life on the headless host: start-up, window creation, timer ticks and
 // destruction, with the window's paints run as the platform's message loop would run them. The
 // process-wide state of the saver is reset when the player is made, so one player runs at a time.
 //
-// The feed download runs to its end inside window creation instead of on a thread of its own:
-// the news are then ready for the first step, and the frames never depend on how fast a thread
-// ran. (A feed on a server that never answers would hold the player; rendering is for local
-// feeds and servers that answer.)
+// Unless asked otherwise, the feed download runs to its end inside window creation instead of on
+// a thread of its own: the news are then ready for the first step, and the frames never depend
+// on how fast a thread ran. (A feed on a server that never answers would hold the player; rendering
+// is for local feeds and servers that answer.)
 class HeadlessPlayer {
 public:
     // The host is borrowed: the player sets its module, monitors, depth, clock and resources.

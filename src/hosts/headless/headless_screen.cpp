@@ -4,7 +4,13 @@
 #include "hosts/headless/headless_clip.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <png.h>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace showsaver::headless {
 
@@ -16,6 +22,91 @@ constexpr platform::DeviceContext kWindowContext{1};
 [[nodiscard]] std::uint8_t Expand5(unsigned value) {
     // Five bits widened to eight, repeating the top bits so that 31 becomes 255.
     return static_cast<std::uint8_t>((value << 3) | (value >> 2));
+}
+
+// The screen's pixels are handled as 32-bit words whose bytes are blue, green, red, 0 in memory.
+static_assert(std::endian::native == std::endian::little);
+
+// The colour bytes of count 32-bit pixels, the fourth byte cleared (the frame's pixels are the
+// screen's own format but for that byte, which the screen keeps at 0); a row's end, or all of
+// it where no vector loop applies.
+void CopyColours32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * i, 4);
+        pixel &= 0x00FFFFFFu;
+        std::memcpy(target + 4 * i, &pixel, 4);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen pixels a step in 32-byte vectors, for CPUs that have AVX2 (chosen once, at run time),
+// all loaded before any is stored: the frame and the screen rows often lie a multiple of 4 KiB
+// apart, where a load right after a store to the same low address bits would wait for it.
+[[gnu::target("avx2")]] void CopyRow32Avx2(std::uint8_t* target, const std::uint8_t* source,
+                                           std::size_t count) {
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* from = reinterpret_cast<const __m256i*>(source + 4 * i);
+        auto* to = reinterpret_cast<__m256i*>(target + 4 * i);
+        const __m256i a = _mm256_loadu_si256(from);
+        const __m256i b = _mm256_loadu_si256(from + 1);
+        _mm256_storeu_si256(to, _mm256_and_si256(a, colour));
+        _mm256_storeu_si256(to + 1, _mm256_and_si256(b, colour));
+    }
+    CopyColours32(target + 4 * i, source + 4 * i, count - i);
+}
+#endif
+
+using RowCopy = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
+
+// A 32-bit frame row onto the screen, with the fastest loop this CPU runs.
+void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    static const RowCopy copy = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (__builtin_cpu_supports("avx2")) {
+            return RowCopy{CopyRow32Avx2};
+        }
+#endif
+        return RowCopy{CopyColours32};
+    }();
+    copy(target, source, count);
+}
+
+// The screen pixel of every 5-5-5 value, each field widened to eight bits; made on first use.
+const std::array<std::uint32_t, 32768>& WidenedColors() {
+    static const auto table = [] {
+        std::array<std::uint32_t, 32768> colors{};
+        for (unsigned value = 0; value < colors.size(); ++value) {
+            colors[value] = std::uint32_t{Expand5(value & 0x1F)} |
+                            (std::uint32_t{Expand5((value >> 5) & 0x1F)} << 8) |
+                            (std::uint32_t{Expand5((value >> 10) & 0x1F)} << 16);
+        }
+        return colors;
+    }();
+    return table;
+}
+
+// A 16-bit 5-5-5 frame row, each field widened to eight bits (bit 15 carries nothing).
+void ConvertRow16(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    const std::array<std::uint32_t, 32768>& colors = WidenedColors();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = colors[LoadLE16(source + 2 * i) & 0x7FFFu];
+        std::memcpy(target + 4 * i, &pixel, 4);
+    }
+}
+
+// An 8-bit frame row through the transfer's colours; an index without an entry leaves its
+// screen pixel as it was.
+void ConvertRow8(std::uint8_t* target, const std::uint8_t* source, std::size_t count,
+                 const HeadlessScreen::ColorTable& colors) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = colors[source[i]];
+        if (pixel != HeadlessScreen::kNoColor) {
+            std::memcpy(target + 4 * i, &pixel, 4);
+        }
+    }
 }
 
 } // namespace
@@ -98,51 +189,85 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
         (bitCount != 8 && bitCount != 16 && bitCount != 32)) {
         return;
     }
-    const std::uint64_t stride = DibStride(frameWidth, bitCount);
     const Rect& destination = transfer.destination;
     presented.push_back(destination);
+
+    // The columns that come from inside the frame and land on the screen, worked out once; a
+    // row then needs only its own checks.
+    const std::int64_t left = destination.left;
+    const std::int64_t sourceX = transfer.sourceX;
+    const std::int64_t firstColumn = std::max<std::int64_t>({0, -sourceX, -left});
+    const std::int64_t endColumn =
+        std::min<std::int64_t>({destination.Width(), frameWidth - sourceX, m_width - left});
+    if (firstColumn >= endColumn) {
+        DrawOverlays();
+        return;
+    }
+    const std::uint64_t stride = DibStride(frameWidth, bitCount);
+    const std::uint64_t bytesPerPixel = bitCount / 8;
+    const ByteView bits = transfer.bits;
+    ColorTable colors{};
+    if (bitCount == 8) {
+        colors = IndexedColors(transfer);
+    }
     const int rows = destination.Height();
-    const int columns = destination.Width();
     for (int row = 0; row < rows; ++row) {
+        const std::int64_t y = std::int64_t{destination.top} + row;
         // The source is bottom-up: the destination's last row is the source's first.
-        const std::int64_t sourceRow = transfer.sourceRow + (rows - 1 - row);
-        if (sourceRow < 0 || sourceRow >= frameHeight) {
+        const std::int64_t sourceRow = std::int64_t{transfer.sourceRow} + (rows - 1 - row);
+        if (y < 0 || y >= m_height || sourceRow < 0 || sourceRow >= frameHeight) {
             continue;
         }
         const std::uint64_t rowStart = static_cast<std::uint64_t>(sourceRow) * stride;
-        for (int column = 0; column < columns; ++column) {
-            const std::int64_t sourceX = transfer.sourceX + column;
-            if (sourceX < 0 || sourceX >= frameWidth) {
-                continue;
-            }
-            const std::uint64_t at = rowStart + static_cast<std::uint64_t>(sourceX) * bitCount / 8;
-            if (at + bitCount / 8 > transfer.bits.size()) {
-                continue;
-            }
-            const std::uint8_t* pixel = transfer.bits.data() + at;
-            const int x = destination.left + column;
-            const int y = destination.top + row;
-            if (bitCount == 32) {
-                Put(x, y, pixel[2], pixel[1], pixel[0]);
-            } else if (bitCount == 16) {
-                const unsigned value = LoadLE16(pixel);
-                Put(x, y, Expand5((value >> 10) & 0x1F), Expand5((value >> 5) & 0x1F),
-                    Expand5(value & 0x1F));
-            } else if (transfer.colors == platform::DibColors::PaletteIndexes) {
-                const std::size_t entry = kInfoHeaderSize + std::size_t{pixel[0]} * 2;
-                if (entry + 2 <= info.size()) {
-                    const PaletteEntry color = IndexColor(LoadLE16(info.data() + entry));
-                    Put(x, y, color.red, color.green, color.blue);
-                }
-            } else {
-                const std::size_t entry = kInfoHeaderSize + std::size_t{pixel[0]} * 4;
-                if (entry + 4 <= info.size()) {
-                    Put(x, y, info[entry + 2], info[entry + 1], info[entry]);
-                }
-            }
+        if (rowStart >= bits.size()) {
+            continue;
+        }
+        // A short pixel block ends the row where its bytes end.
+        const auto pixelsInBlock =
+            static_cast<std::int64_t>((bits.size() - rowStart) / bytesPerPixel);
+        const std::int64_t end = std::min(endColumn, pixelsInBlock - sourceX);
+        if (end <= firstColumn) {
+            continue;
+        }
+        const std::uint8_t* source =
+            bits.data() + rowStart +
+            static_cast<std::uint64_t>(sourceX + firstColumn) * bytesPerPixel;
+        std::uint8_t* target =
+            &m_pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                       static_cast<std::size_t>(left + firstColumn)) *
+                      4];
+        const auto count = static_cast<std::size_t>(end - firstColumn);
+        if (bitCount == 32) {
+            CopyRow32(target, source, count);
+        } else if (bitCount == 16) {
+            ConvertRow16(target, source, count);
+        } else {
+            ConvertRow8(target, source, count, colors);
         }
     }
     DrawOverlays();
+}
+
+HeadlessScreen::ColorTable
+HeadlessScreen::IndexedColors(const platform::FrameTransfer& transfer) const {
+    ColorTable colors{};
+    const ByteView info = transfer.info;
+    for (std::size_t index = 0; index < colors.size(); ++index) {
+        colors[index] = kNoColor;
+        if (transfer.colors == platform::DibColors::PaletteIndexes) {
+            const std::size_t entry = kInfoHeaderSize + index * 2;
+            if (entry + 2 <= info.size()) {
+                const PaletteEntry color = IndexColor(LoadLE16(info.data() + entry));
+                colors[index] = ScreenPixel(color.red, color.green, color.blue);
+            }
+        } else {
+            const std::size_t entry = kInfoHeaderSize + index * 4;
+            if (entry + 4 <= info.size()) {
+                colors[index] = ScreenPixel(info[entry + 2], info[entry + 1], info[entry]);
+            }
+        }
+    }
+    return colors;
 }
 
 void HeadlessScreen::DrawScaledFrame(platform::DeviceContext dc, const HDIB& picture,
@@ -177,10 +302,13 @@ void HeadlessScreen::DrawOverlays() {
         clip->DrawOnScreen();
     }
     for (const Rect& area : m_blankAreas) {
-        for (int y = area.top; y < area.bottom; ++y) {
-            for (int x = area.left; x < area.right; ++x) {
-                Put(x, y, 0, 0, 0);
-            }
+        const Rect visible = Intersect(area, ClientRect());
+        if (visible.IsEmpty()) {
+            continue;
+        }
+        for (int y = visible.top; y < visible.bottom; ++y) {
+            std::memset(&m_pixels[(static_cast<std::size_t>(y) * m_width + visible.left) * 4], 0,
+                        static_cast<std::size_t>(visible.Width()) * 4);
         }
     }
 }
@@ -313,6 +441,11 @@ void HeadlessSaverWindow::PostQuit(int code) {
 bool SilentMediaEngines::IsEnginePresent(platform::MediaEngine engine) {
     requests.push_back("IsEnginePresent " + std::to_string(static_cast<int>(engine)));
     return presentEngines.contains(engine);
+}
+
+std::unique_ptr<CMediaWnd> SilentMediaEngines::CreateSystemMediaWindow(const std::string& path) {
+    requests.push_back("CreateSystemMediaWindow " + path);
+    return systemWindows ? systemWindows(path) : nullptr;
 }
 
 std::unique_ptr<platform::IClipWindow> SilentMediaEngines::CreateClipWindow() {

@@ -7,6 +7,7 @@
 #include "platform/media_engines.h"
 #include "platform/presenter.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -81,7 +82,17 @@ public:
     // picture's own colours.
     void PutStretched(const HDIB& picture, const Rect& rect);
 
+    // The colours of the 256 indexes of an 8-bit frame as screen pixels (blue, green, red, 0 in
+    // memory); kNoColor for an index the transfer's colour table has no entry for.
+    using ColorTable = std::array<std::uint32_t, 256>;
+    static constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;
+
 private:
+    [[nodiscard]] static std::uint32_t ScreenPixel(std::uint8_t red, std::uint8_t green,
+                                                   std::uint8_t blue) {
+        return std::uint32_t{blue} | (std::uint32_t{green} << 8) | (std::uint32_t{red} << 16);
+    }
+    [[nodiscard]] ColorTable IndexedColors(const platform::FrameTransfer& transfer) const;
     void Put(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     // The colour of palette index on this screen: the realised palette's entry, or the display
     // palette's before any was realised.
@@ -150,7 +161,9 @@ private:
 
 // Media engines for the headless host: FLI/FLC clips get headless clip windows over the screen,
 // the outside engines are present as the caller sets but have no windows here, and every request
-// is recorded: "CreateMediaWindow PATH", "IsEnginePresent N", "SetBusyCursor", "RestoreCursor N".
+// is recorded: "CreateMediaWindow PATH", "IsEnginePresent N", "CreateSystemMediaWindow PATH",
+// "SetBusyCursor", "RestoreCursor N". The system's own framework renders nothing here unless the
+// caller gives it a way to make windows.
 class SilentMediaEngines final : public platform::IMediaEngines {
 public:
     // Clip windows are drawn over the screen when there is one.
@@ -159,12 +172,16 @@ public:
     std::vector<std::string> requests;
     // The engines the pretended machine has installed.
     std::set<platform::MediaEngine> presentEngines;
+    // Makes the windows of the system's own media framework; none when empty.
+    std::function<std::unique_ptr<CMediaWnd>(const std::string&)> systemWindows;
 
     [[nodiscard]] bool IsEnginePresent(platform::MediaEngine engine) override;
     [[nodiscard]] std::unique_ptr<platform::IClipWindow> CreateClipWindow() override;
     [[nodiscard]] std::unique_ptr<CMediaWnd> CreateEngineWindow(platform::MediaEngine) override {
         return nullptr;
     }
+    [[nodiscard]] std::unique_ptr<CMediaWnd>
+    CreateSystemMediaWindow(const std::string& path) override;
     [[nodiscard]] platform::CursorToken SetBusyCursor() override;
     void RestoreCursor(platform::CursorToken cursor) override;
 

@@ -1,6 +1,7 @@
 #include "hosts/linux/linux_host.h"
 
 #include "core/news/news_box.h"
+#include "core/news/proxy.h"
 #include "core/package/language.h"
 #include "core/show/builtin_background.h"
 
@@ -68,6 +69,9 @@ LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     : m_previous(platform::Host()), m_modulePath(std::move(modulePath)),
       m_packageOffset(packageOffset), m_languageId(LanguageIdFromLocale(LocaleName())),
       m_codePage(CodePageForLanguage(LanguageIndexFromLanguageId(m_languageId))) {
+    textConverter = std::make_shared<posix::IconvTextConverter>([codePage = m_codePage] {
+        return "windows-" + std::to_string(static_cast<int>(codePage));
+    });
     platform::Services& services = platform::Host();
     services.files = &files;
     services.module = this;
@@ -77,12 +81,17 @@ LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     services.folders = &folders;
     services.clock = this;
     services.display = this;
-    services.sockets = &sockets;
-    services.internet = nullptr;
+    services.graphics = &graphics;
+    services.sharedFiles = sharedFiles;
+    services.sockets = sockets;
+    services.internet = internet;
+    services.textConverter = textConverter;
     services.monitors = this;
-    services.mixer = nullptr;
-    services.sound = nullptr;
+    services.mixer = &mixer;
+    services.sound = &sound;
     services.text = &textRenderer;
+    // The process's start-up, for every mode: the settings store the system's proxy they read.
+    UseSystemProxyAsFallback();
 }
 
 LinuxHost::~LinuxHost() {

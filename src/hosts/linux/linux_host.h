@@ -1,8 +1,13 @@
 #pragma once
 
 #include "core/base/code_page.h"
+#include "hosts/linux/alsa_mixer.h"
 #include "hosts/linux/ini_preference_store.h"
+#include "hosts/linux/sdl_sound.h"
+#include "hosts/linux/x11_graphics.h"
 #include "hosts/pango/pango_text_renderer.h"
+#include "hosts/posix/curl_internet.h"
+#include "hosts/posix/iconv_text_converter.h"
 #include "hosts/posix/posix_file_system.h"
 #include "hosts/posix/posix_folders.h"
 #include "hosts/posix/posix_sockets.h"
@@ -68,8 +73,20 @@ public:
     IniPreferenceStore preferences{IniPreferenceStore::DefaultPath()};
     posix::PosixFileSystem files;
     posix::PosixFolders folders;
-    posix::PosixSockets sockets;
-    pango::PangoTextRenderer textRenderer{[this] { return m_codePage; }};
+    // What the feed download takes onto its thread, shared so that a download still running at
+    // exit keeps them: files, sockets, libcurl as the Internet library, iconv for the feeds'
+    // character sets (the ANSI code page being the language's).
+    std::shared_ptr<posix::PosixFileSystem> sharedFiles =
+        std::make_shared<posix::PosixFileSystem>();
+    std::shared_ptr<posix::PosixSockets> sockets = std::make_shared<posix::PosixSockets>();
+    std::shared_ptr<posix::CurlInternet> internet = std::make_shared<posix::CurlInternet>();
+    std::shared_ptr<posix::IconvTextConverter> textConverter;
+    // Text in the shared fonts (UTF-8), drawn by Pango.
+    pango::PangoTextRenderer textRenderer;
+    // Silent until OpenSound found a device.
+    SdlSound sound;
+    AlsaMixer mixer;
+    X11Graphics graphics;
 
 private:
     platform::Services m_previous;

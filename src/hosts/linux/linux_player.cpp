@@ -84,6 +84,8 @@ struct ShowRuntime {
 int PlayShow(const CommandLine& line, std::uint64_t packageOffset, const TestSwitches& switches) {
     LinuxHost host(std::filesystem::absolute(line.package).string(), packageOffset);
     host.fixedSeconds = switches.seed;
+    // No sound device is no error: the show plays silently.
+    (void)host.sound.Open();
     if (line.mute) {
         host.preferences.Force(platform::Hive::LocalMachine, SharedPreferencesKey(), "bMuteSound",
                                "1");
@@ -192,6 +194,13 @@ int PlayShow(const CommandLine& line, std::uint64_t packageOffset, const TestSwi
                 (void)session.OnTimer();
                 window.Flush();
                 runtime.media.AdvanceClipTime(static_cast<int>(kShowTimerPeriodMs));
+                host.sound.AdvanceMusicTime(kShowTimerPeriodMs);
+                window.Flush();
+                if (switches.tickLimit && session.ShowTicks() == *switches.tickLimit) {
+                    // Tells a test that waits for the frame that it is on the screen.
+                    std::cerr << "showsaver: tick " << *switches.tickLimit
+                              << " reached, the show stands still\n";
+                }
             }
         }
         window.Flush();

@@ -1,5 +1,7 @@
 #include "hosts/linux/sdl_show_window.h"
 
+#include "core/saver/monitor_table.h"
+
 #include <algorithm>
 
 namespace showsaver::linux_host {
@@ -87,6 +89,7 @@ void SdlShowWindow::MarkDirty(const Rect& rect) {
 }
 
 void SdlShowWindow::Flush() {
+    m_splash.Pump();
     m_canvas->PaintIfPending();
     if (m_dirty.empty() || m_window == nullptr) {
         return;
@@ -241,6 +244,38 @@ void SdlShowWindow::CreateBlankWindow(const Rect& monitor) {
 
 void SdlShowWindow::DestroyBlankWindows() {
     m_canvas->ClearBlankAreas();
+}
+
+bool SdlShowWindow::CreateUiFont(int index, std::string_view face, int height, int weight,
+                                 bool antialiased) {
+    if (index < 0 || index >= static_cast<int>(m_fonts.size())) {
+        return false;
+    }
+    m_fonts[static_cast<std::size_t>(index)] =
+        platform::TextFont{std::string(face), height, weight, antialiased};
+    return true;
+}
+
+void SdlShowWindow::CreateSplash() {
+    const SplashPicture picture = MakeSplashPicture(m_fonts);
+    if (picture.width <= 0 || picture.height <= 0) {
+        return;
+    }
+    // Centred on the primary monitor with integer halves (a picture larger than the monitor
+    // starts left of and above it), as a child window over the show window.
+    // In full screen the monitors are the screen's; in a window they are its client area.
+    const Rect& primary = TheMonitorTable().Primary();
+    const Point origin = m_plan.kind == WindowPlan::Kind::FullScreen
+                             ? Point{m_screenRect.left, m_screenRect.top}
+                             : Point{0, 0};
+    const int x = (primary.Width() - picture.width) / 2 - origin.x;
+    const int y = (primary.Height() - picture.height) / 2 - origin.y;
+    const std::uint64_t parent =
+        m_plan.kind == WindowPlan::Kind::Foreign ? m_plan.foreignWindow : X11WindowOf(m_window);
+    if (parent != 0) {
+        (void)m_splash.Create(parent, Rect{x, y, x + picture.width, y + picture.height},
+                              picture.pixels);
+    }
 }
 
 void SdlShowWindow::PaintStretched(const HDIB& picture, const Rect& source) {

@@ -2,6 +2,8 @@
 
 #include "core/saver/saver_window.h"
 #include "hosts/headless/headless_screen.h"
+#include "hosts/linux/splash_picture.h"
+#include "hosts/linux/x11_picture_window.h"
 #include "platform/presenter.h"
 
 #include <SDL.h>
@@ -89,8 +91,8 @@ public:
     void KillTimer() override { m_timerRunning = false; }
     void CreateBlankWindow(const Rect& monitor) override;
     void DestroyBlankWindows() override;
-    void CreateSplash() override {}
-    void DestroySplash() override {}
+    void CreateSplash() override;
+    void DestroySplash() override { m_splash.Destroy(); }
     void PaintStretched(const HDIB& picture, const Rect& source) override;
     void PostQuit(int exitCode) override { quitCode = exitCode; }
     [[nodiscard]] bool TimerRunning() const { return m_timerRunning; }
@@ -100,8 +102,9 @@ public:
     void SetCursorPos(Point position) override;
     [[nodiscard]] bool SupportsVisualStyles() override { return true; }
     [[nodiscard]] DesktopMetrics Metrics() override { return {}; }
-    [[nodiscard]] bool CreateUiFont(int, std::string_view, int, int, bool) override { return true; }
-    void DeleteUiFonts() override {}
+    [[nodiscard]] bool CreateUiFont(int index, std::string_view face, int height, int weight,
+                                    bool antialiased) override;
+    void DeleteUiFonts() override { m_fonts = {}; }
 
 private:
     // The placed client area's top-left corner in canvas coordinates.
@@ -122,6 +125,8 @@ private:
     // Where the pointer is known to be since the show moved it or saw it move; SDL's global
     // pointer query answers from a cache that a warp does not update.
     std::optional<Point> m_knownCursor;
+    UiFonts m_fonts;
+    X11PictureWindow m_splash;
 };
 
 } // namespace showsaver::linux_host

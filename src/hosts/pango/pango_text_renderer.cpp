@@ -69,6 +69,17 @@ using OwnedOptions = Owned<cairo_font_options_t, cairo_font_options_destroy>;
 using OwnedSurface = Owned<cairo_surface_t, cairo_surface_destroy>;
 using OwnedCairo = Owned<cairo_t, cairo_destroy>;
 
+// The text as Pango takes it: well-formed UTF-8, each ill-formed sequence shown as U+FFFD.
+std::string ValidUtf8(std::string_view text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != 0) {
+        return std::string(text);
+    }
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string out(valid);
+    g_free(valid);
+    return out;
+}
+
 } // namespace
 
 struct PangoTextRenderer::State {
@@ -88,8 +99,7 @@ struct PangoTextRenderer::State {
     State& operator=(const State&) = delete;
 };
 
-PangoTextRenderer::PangoTextRenderer(std::function<CodePage()> codePage)
-    : m_codePage(std::move(codePage)) {}
+PangoTextRenderer::PangoTextRenderer() = default;
 
 PangoTextRenderer::~PangoTextRenderer() = default;
 
@@ -169,7 +179,7 @@ platform::TextExtent LogicalSize(PangoLayout* layout) {
 platform::TextExtent PangoTextRenderer::MeasureLine(const platform::TextFont& font,
                                                     std::string_view text) {
     const std::string family = ResolveFace(font.face);
-    OwnedLayout layout(MakeLayout(Fonts().context, family, font, AnsiToUtf8(text, m_codePage()),
+    OwnedLayout layout(MakeLayout(Fonts().context, family, font, ValidUtf8(text),
                                   platform::TextLayout::SingleLine, 0));
     platform::TextExtent size = LogicalSize(layout.p);
     if (text.empty()) {
@@ -181,7 +191,7 @@ platform::TextExtent PangoTextRenderer::MeasureLine(const platform::TextFont& fo
 platform::TextExtent PangoTextRenderer::MeasureWrapped(const platform::TextFont& font,
                                                        std::string_view text, int width) {
     const std::string family = ResolveFace(font.face);
-    OwnedLayout layout(MakeLayout(Fonts().context, family, font, AnsiToUtf8(text, m_codePage()),
+    OwnedLayout layout(MakeLayout(Fonts().context, family, font, ValidUtf8(text),
                                   platform::TextLayout::WordWrap, width));
     return LogicalSize(layout.p);
 }
@@ -198,8 +208,8 @@ bool PangoTextRenderer::DrawText(HDIB& surface, const platform::TextFont& font,
         return true;
     }
     const std::string family = ResolveFace(font.face);
-    OwnedLayout textLayout(MakeLayout(Fonts().context, family, font, AnsiToUtf8(text, m_codePage()),
-                                      layout, rect.Width()));
+    OwnedLayout textLayout(
+        MakeLayout(Fonts().context, family, font, ValidUtf8(text), layout, rect.Width()));
 
     // The glyphs are drawn on a copy of the clipped area; only the colour bytes come back, so
     // every fourth byte of the picture stays as it was.

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/base/code_page.h"
 #include "platform/text.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,8 +18,7 @@ public:
     // The extra font folder fontconfig scans besides the system's own.
     static constexpr const char* kWindowsFontsFolder = "/usr/share/wine/fonts";
 
-    // codePage tells the code page the core's texts are in when they are drawn.
-    explicit PangoTextRenderer(std::function<CodePage()> codePage);
+    PangoTextRenderer();
     ~PangoTextRenderer() override;
     PangoTextRenderer(const PangoTextRenderer&) = delete;
     PangoTextRenderer& operator=(const PangoTextRenderer&) = delete;
@@ -42,7 +39,6 @@ private:
     State& Fonts();
 
     std::unique_ptr<State> m_state;
-    std::function<CodePage()> m_codePage;
     std::map<std::string, bool> m_knownFaces;
 };
 

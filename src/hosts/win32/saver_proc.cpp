@@ -4,10 +4,12 @@
 #include "core/imaging/picture_file.h"
 #include "core/media/media_wnd.h"
 #include "core/news/news_reader.h"
+#include "core/news/proxy.h"
 #include "core/package/package_header.h"
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
 #include "core/show/session_show_view.h"
+#include "hosts/win32/engines/control_host.h"
 #include "hosts/win32/gdi_presenter.h"
 #include "hosts/win32/saver_framework.h"
 #include "hosts/win32/saver_windows.h"
@@ -99,6 +101,9 @@ std::optional<std::uint32_t>& TickLimit() {
 // window or runs the settings dialog.
 void StartUp(SaverMode) {
     StartUpSaver(Desktop());
+    UseSystemProxyAsFallback();
+    // COM and control hosting on the window thread, when the saver loads.
+    TheApp().prepareMediaHosting = PrepareMediaHosting;
 }
 
 // The answer of a session call, or the default saver procedure's when it left the message.

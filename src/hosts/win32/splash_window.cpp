@@ -4,6 +4,7 @@
 #include "core/imaging/picture_file.h"
 #include "core/package/package_header.h"
 #include "core/saver/monitor_table.h"
+#include "core/ui/splash_panel.h"
 #include "hosts/win32/gdi_presenter.h"
 #include "hosts/win32/saver_windows.h"
 
@@ -12,15 +13,6 @@ namespace showsaver::win32 {
 namespace {
 
 constexpr const char* kSplashClassName = "ShowsaverSplash";
-// The generated panel's size.
-constexpr int kPanelWidth = 350;
-constexpr int kPanelHeight = 65;
-constexpr int kBevelRings = 5;
-// The title's band above the owner notice.
-constexpr int kTitleBandHeight = 25;
-// The shared fonts of the title (Tahoma 14 pt bold) and of the owner notice (Tahoma 8 pt bold).
-constexpr int kTitleFont = 0;
-constexpr int kNoticeFont = 3;
 constexpr UINT_PTR kRaiseTimer = 1;
 constexpr UINT kRaisePeriodMs = 100;
 
@@ -85,8 +77,8 @@ bool SplashWindow::Create(HWND owner) {
         m_width = DibWidth(m_hSplashPicture);
         m_height = std::abs(DibHeight(m_hSplashPicture));
     } else {
-        m_width = kPanelWidth;
-        m_height = kPanelHeight;
+        m_width = kSplashPanelWidth;
+        m_height = kSplashPanelHeight;
     }
     // Centred on the primary monitor, with integer halves; a picture larger than the monitor
     // starts left of and above it.
@@ -190,14 +182,14 @@ void SplashWindow::Paint(HDC dc) {
 
 void SplashWindow::PaintPanel(HDC dc) {
     // The gradient goes through a 32-bit picture, the same fill the backgrounds use.
-    HDIB panel = DibCreate(kPanelWidth, kPanelHeight, 32);
+    HDIB panel = DibCreate(kSplashPanelWidth, kSplashPanelHeight, 32);
     if (panel &&
-        GradientFillRect(panel, Rect{0, 0, kPanelWidth, kPanelHeight}, MakeColorRef(235, 238, 255),
-                         MakeColorRef(136, 143, 178), false, false)) {
+        GradientFillRect(panel, Rect{0, 0, kSplashPanelWidth, kSplashPanelHeight},
+                         MakeColorRef(235, 238, 255), MakeColorRef(136, 143, 178), false, false)) {
         DrawPackedDib(dc, 0, 0, panel);
     }
-    RECT r{0, 0, kPanelWidth, kPanelHeight};
-    for (int ring = 0; ring < kBevelRings; ++ring) {
+    RECT r{0, 0, kSplashPanelWidth, kSplashPanelHeight};
+    for (int ring = 0; ring < kSplashBevelRings; ++ring) {
         const COLORREF light = RGB(48 + 48 * ring, 52 + 48 * ring, 63 + 48 * ring);
         const COLORREF dark = RGB(16 + 32 * ring, 20 + 32 * ring, 32 + 32 * ring);
         DrawBevel(dc, r, light, dark);
@@ -206,7 +198,7 @@ void SplashWindow::PaintPanel(HDC dc) {
     InflateRect(&r, -5, -1);
 
     const PackageHeader& header = ThePackageHeader();
-    const HFONT titleFont = m_desktop.UiFont(kTitleFont);
+    const HFONT titleFont = m_desktop.UiFont(kSplashTitleFont);
     SetBkMode(dc, TRANSPARENT);
     // The title in a light shade, then once more one pixel up and to the left in a dark one.
     const auto drawTitle = [&](RECT band) {
@@ -216,10 +208,10 @@ void SplashWindow::PaintPanel(HDC dc) {
     };
     if (!header.ownerNotice.empty()) {
         InflateRect(&r, -5, -7);
-        RECT title{r.left, r.top, r.right, r.top + kTitleBandHeight};
+        RECT title{r.left, r.top, r.right, r.top + kSplashTitleBandHeight};
         drawTitle(title);
-        OffsetRect(&title, 0, kTitleBandHeight);
-        DrawCentredText(dc, header.ownerNotice, title, m_desktop.UiFont(kNoticeFont),
+        OffsetRect(&title, 0, kSplashTitleBandHeight);
+        DrawCentredText(dc, header.ownerNotice, title, m_desktop.UiFont(kSplashNoticeFont),
                         RGB(56, 62, 64));
     } else {
         InflateRect(&r, -5, -5);

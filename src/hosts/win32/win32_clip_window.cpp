@@ -207,6 +207,16 @@ void Win32ClipWindow::DrawFrame(const HDIB& frame, bool firstDraw) {
                 firstDraw ? 0 : DDF_BACKGROUNDPAL);
 }
 
+void Win32ClipWindow::PaintBlack() {
+    const HWND window = m_window.load();
+    if (window == nullptr || m_paintDc == nullptr) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(m_paintDc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
 void Win32ClipWindow::RealizeShowPalette() {
     const HPALETTE palette = m_presenter.LogicalPalette();
     const HWND window = m_window.load();

@@ -35,6 +35,11 @@ public:
     void InvalidateAndUpdate() override;
     void DrawFrame(const HDIB& frame, bool firstDraw) override;
 
+    // The window itself; null before creation and after destruction.
+    [[nodiscard]] HWND Handle() const { return m_window.load(); }
+    // Fills the client area black; only from OnPaint.
+    void PaintBlack();
+
     // The window procedure's work for one message of this window.
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

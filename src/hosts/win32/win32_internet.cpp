@@ -117,7 +117,10 @@ std::optional<std::string> Win32Internet::DownloadToCacheFile(const std::string&
 }
 
 std::unique_ptr<platform::IUrlReader> Win32Internet::OpenUrl(const std::string& address,
-                                                             std::string_view userAgent) {
+                                                             std::string_view userAgent,
+                                                             const platform::InternetProxy&) {
+    // The library follows the system's own proxy configuration; https certificates are checked
+    // by it (no flag here switches that off).
     const InternetLibrary& library = TheInternetLibrary();
     if (!library.Complete()) {
         return nullptr;

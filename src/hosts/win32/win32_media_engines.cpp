@@ -1,5 +1,6 @@
 #include "hosts/win32/win32_media_engines.h"
 
+#include "hosts/win32/engines/engine_choice.h"
 #include "hosts/win32/win32_clip_window.h"
 
 #include <optional>
@@ -124,6 +125,22 @@ constexpr DWORD kMaxRealPlayerFolder = 259;
 } // namespace
 
 bool Win32MediaEngines::IsEnginePresent(platform::MediaEngine engine) {
+    return IsEngineInstalled(engine);
+}
+
+std::unique_ptr<CMediaWnd> Win32MediaEngines::CreateEngineWindow(platform::MediaEngine engine) {
+    return CreateVendorClipWindow(engine, m_showWindow, m_presenter, *this);
+}
+
+std::unique_ptr<CMediaWnd> Win32MediaEngines::CreateSystemMediaWindow(const std::string& path) {
+    // Building the graph loads the decoders, which may take a moment the first time.
+    BeginBusyCursor(*this);
+    std::unique_ptr<CMediaWnd> window = CreateDirectShowClipWindow(path, m_showWindow, m_presenter);
+    EndBusyCursor(*this);
+    return window;
+}
+
+bool IsEngineInstalled(platform::MediaEngine engine) {
     switch (engine) {
     case platform::MediaEngine::WindowsMediaPlayer:
         return ControlPresent("CLSID\\{22D6F312-B0F6-11D0-94AB-0080C74C7E95}\\InprocServer32",

@@ -8,10 +8,12 @@ namespace showsaver::win32 {
 
 class GdiPresenter;
 
+// Whether the engine is installed and recent enough, by the registry and its files' versions.
+[[nodiscard]] bool IsEngineInstalled(platform::MediaEngine engine);
+
 // The media engines of the Windows player: the installed engines are found through the registry
-// and their files' versions; FLI/FLC clips get a real window drawn with DrawDib. The engines'
-// own windows are not made yet, so a clip whose engine is present is left out of the show
-// without a message, and one whose engine is missing gets the core's message.
+// and their files' versions; FLI/FLC clips get a real window drawn with DrawDib; the engines'
+// windows come from the engine choice, and DirectShow plays the video kinds whose engine is gone.
 class Win32MediaEngines final : public platform::IMediaEngines {
 public:
     // showWindow is the saver window the clips stand over; presenter holds the show's palette.
@@ -20,9 +22,10 @@ public:
 
     [[nodiscard]] bool IsEnginePresent(platform::MediaEngine engine) override;
     [[nodiscard]] std::unique_ptr<platform::IClipWindow> CreateClipWindow() override;
-    [[nodiscard]] std::unique_ptr<CMediaWnd> CreateEngineWindow(platform::MediaEngine) override {
-        return nullptr;
-    }
+    [[nodiscard]] std::unique_ptr<CMediaWnd>
+    CreateEngineWindow(platform::MediaEngine engine) override;
+    [[nodiscard]] std::unique_ptr<CMediaWnd>
+    CreateSystemMediaWindow(const std::string& path) override;
     [[nodiscard]] platform::CursorToken SetBusyCursor() override;
     void RestoreCursor(platform::CursorToken cursor) override;
 

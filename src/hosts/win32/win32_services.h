@@ -100,9 +100,19 @@ public:
     [[nodiscard]] std::optional<std::string>
     DownloadToCacheFile(const std::string& address) override;
     [[nodiscard]] std::unique_ptr<platform::IUrlReader>
-    OpenUrl(const std::string& address, std::string_view userAgent) override;
+    OpenUrl(const std::string& address, std::string_view userAgent,
+            const platform::InternetProxy& proxy) override;
     [[nodiscard]] std::int32_t GetAutodial() override;
     void SetAutodial(std::int32_t enabled) override;
+};
+
+// Character sets to UTF-8 through the system's code pages (MultiByteToWideChar); UTF-16 and
+// UTF-32 are read directly.
+class Win32TextConverter final : public platform::ITextConverter {
+public:
+    [[nodiscard]] std::optional<std::string> ToUtf8(std::string_view charset,
+                                                    std::string_view bytes) override;
+    [[nodiscard]] std::string AnsiCharset() override;
 };
 
 // TCP streams through WinSock 1.1, started for each connection and cleaned up with it.
@@ -119,7 +129,8 @@ public:
 void TestTrace(std::string_view line);
 
 // Fills the process's services with the Windows implementations (process-wide single
-// instances). A fixed clock reading is for the end-to-end tests (SHOWSAVER_TEST_SEED).
+// instances, never destroyed, so a download thread still running at exit finds them). A fixed clock
+// reading is for the end-to-end tests (SHOWSAVER_TEST_SEED).
 void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds);
 
 } // namespace showsaver::win32

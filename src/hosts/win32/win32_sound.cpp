@@ -3,6 +3,7 @@
 
 #include "hosts/win32/win32_sound.h"
 
+#include "hosts/win32/engines/engine_choice.h"
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/windows_api.h"
 
@@ -242,9 +243,9 @@ void Win32Sound::OnTimer() {
 }
 
 std::unique_ptr<platform::IMusicEngine> Win32Sound::CreateMusicEngine() {
-    // The control-based engine (the media-player control) comes later; until then such music
-    // does not play.
-    return nullptr;
+    return m_musicWindow != nullptr
+               ? win32::CreateMusicEngine(static_cast<HWND>(m_musicWindow), m_pEvents)
+               : nullptr;
 }
 
 std::unique_ptr<platform::IMusicLibrary> Win32Sound::LoadMusicLibrary(const std::string& path) {

@@ -184,8 +184,12 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     static RegistryPreferenceStore preferences;
     static Win32System system;
     static Win32MasterMixer mixer;
-    static Win32Internet internet;
-    static Win32Sockets sockets;
+    // What a feed download takes onto its thread is shared: the thread is never waited for, and
+    // its own shares keep these alive while the process's statics are destroyed at exit.
+    static const auto internet = std::make_shared<Win32Internet>();
+    static const auto sockets = std::make_shared<Win32Sockets>();
+    static const auto sharedFiles = std::make_shared<Win32FileSystem>();
+    static const auto converter = std::make_shared<Win32TextConverter>();
     static GdiTextRenderer text;
     static Win32GraphicsDevice graphics;
     static Win32Sound sound;
@@ -201,8 +205,10 @@ void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     host.display = &system;
     host.monitors = &system;
     host.mixer = &mixer;
-    host.internet = &internet;
-    host.sockets = &sockets;
+    host.internet = internet;
+    host.sockets = sockets;
+    host.sharedFiles = sharedFiles;
+    host.textConverter = converter;
     host.text = &text;
     host.graphics = &graphics;
     host.sound = &sound;

@@ -23,6 +23,22 @@ namespace {
     return static_cast<std::uint8_t>((colour * cover + picture * (255 - cover) + 127) / 255);
 }
 
+// The seam's UTF-8 text as the wide-character APIs take it; an ill-formed sequence becomes
+// U+FFFD, as the system converts it.
+[[nodiscard]] std::wstring Wide(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
 // Selects an object into a context for one scope.
 class Selection {
 public:
@@ -126,8 +142,9 @@ platform::TextExtent GdiTextRenderer::MeasureLine(const platform::TextFont& font
         return {};
     }
     SIZE size{};
-    if (!text.empty() &&
-        !GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size)) {
+    const std::wstring wide = Wide(text);
+    if (!wide.empty() &&
+        !GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &size)) {
         return {};
     }
     return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
@@ -142,7 +159,8 @@ platform::TextExtent GdiTextRenderer::MeasureWrapped(const platform::TextFont& f
     }
     const Selection selected(dc, handle);
     RECT box{0, 0, width, 0};
-    ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &box,
+    std::wstring wide = Wide(text);
+    ::DrawTextW(dc, wide.data(), static_cast<int>(wide.size()), &box,
                 LayoutFlags(platform::TextLayout::WordWrap) | DT_CALCRECT);
     return {static_cast<int>(box.right - box.left), static_cast<int>(box.bottom - box.top)};
 }
@@ -194,7 +212,8 @@ bool GdiTextRenderer::DrawText(HDIB& surface, const platform::TextFont& font, st
         SetTextColor(dc, RGB(255, 255, 255));
         RECT box{rect.left - area.left, rect.top - area.top, rect.right - area.left,
                  rect.bottom - area.top};
-        ::DrawTextA(dc, text.data(), static_cast<int>(text.size()), &box, LayoutFlags(layout));
+        std::wstring wide = Wide(text);
+        ::DrawTextW(dc, wide.data(), static_cast<int>(wide.size()), &box, LayoutFlags(layout));
         GdiFlush();
 
         const std::uint8_t colour[3] = {static_cast<std::uint8_t>((color >> 16) & 0xFF),

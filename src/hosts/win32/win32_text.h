@@ -19,10 +19,10 @@ namespace showsaver::win32 {
                                      bool antialiased);
 
 // The text seam through GDI: fonts made with CreateFont (a face the system lacks becomes
-// "Arial"), measured with GetTextExtentPoint32 and DrawText's calculation, and drawn with
-// DrawText. Drawing renders the text white on black into a scratch DIB section as a coverage
-// mask, then blends the colour into the picture by that coverage, so pixels the glyphs do not
-// touch stay exactly as they were, fourth byte included.
+// "Arial"), the UTF-8 texts measured with GetTextExtentPoint32W and DrawTextW's calculation, and
+// drawn with DrawTextW. Drawing renders the text white on black into a scratch DIB section as a
+// coverage mask, then blends the colour into the picture by that coverage, so pixels the glyphs do
+// not touch stay exactly as they were, fourth byte included.
 class GdiTextRenderer final : public platform::ITextRenderer {
 public:
     GdiTextRenderer() = default;

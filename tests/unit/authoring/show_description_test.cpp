@@ -2,7 +2,7 @@
 #include "authoring/show_description.h"
 #include "core/package/package_header.h"
 #include "core/package/show_document.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_folder.h"

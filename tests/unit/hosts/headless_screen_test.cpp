@@ -29,9 +29,11 @@ std::uint32_t ScreenRgb(const HeadlessScreen& screen, int x, int y) {
 // Presents a frame of the given header and rows at the destination, source at the frame's
 // bottom-left corner.
 void Present(HeadlessScreen& screen, const Bytes& info, const Bytes& bits, const Rect& destination,
-             platform::DibColors colors = platform::DibColors::Rgb, int sourceRow = 0) {
+             platform::DibColors colors = platform::DibColors::Rgb, int sourceRow = 0,
+             int sourceX = 0) {
     platform::FrameTransfer transfer;
     transfer.destination = destination;
+    transfer.sourceX = sourceX;
     transfer.sourceRow = sourceRow;
     transfer.info = info;
     transfer.bits = bits;
@@ -118,6 +120,72 @@ TEST(HeadlessScreen, ATransferReachingOutsideTheFrameOrTheScreenCopiesOnlyWhatIs
     EXPECT_EQ(ScreenRgb(screen, 1, 1), 0x112233u);
     EXPECT_EQ(ScreenRgb(screen, 0, 0), 0u);
     EXPECT_EQ(ScreenRgb(screen, 1, 0), 0u);
+}
+
+// Rows are copied a run at a time: the run must start and end at the right column whichever
+// side (the frame's left, the screen's left or right, the end of a short pixel block) cuts it.
+TEST(HeadlessScreen, ARowRunStartsAndEndsWhereTheFrameTheScreenAndThePixelBlockAllow) {
+    // A 4 × 2 32-bit frame, bottom row A0..A3, top row B0..B3; B1 carries a fourth byte of 1,
+    // which the screen never shows.
+    const Bytes info = InfoHeader(4, 2, 32);
+    const Bytes bits = {0xA0, 0, 0, 0, 0xA1, 0, 0, 0, 0xA2, 0, 0, 0, 0xA3, 0, 0, 0,
+                        0xB0, 0, 0, 0, 0xB1, 0, 0, 1, 0xB2, 0, 0, 0, 0xB3, 0, 0, 0};
+    struct Case {
+        const char* name;
+        Rect destination;
+        int sourceX;
+        int sourceRow;
+        std::size_t blockBytes;
+        std::uint32_t expected[3]; // the screen's three pixels as 0xRRGGBB
+    };
+    const Case cases[] = {
+        // Four columns from x = -1: the first lands left of the screen.
+        {"screen's left edge", {-1, 0, 3, 1}, 0, 1, bits.size(), {0xB1, 0xB2, 0xB3}},
+        // Starting two columns left of the frame: only its first column is there.
+        {"frame's left edge", {0, 0, 3, 1}, -2, 0, bits.size(), {0, 0, 0xA0}},
+        // Five columns from frame column 1: the screen ends after three.
+        {"screen's right edge", {0, 0, 5, 1}, 1, 1, bits.size(), {0xB1, 0xB2, 0xB3}},
+        // From frame column 2: the frame ends after two.
+        {"frame's right edge", {0, 0, 3, 1}, 2, 0, bits.size(), {0xA2, 0xA3, 0}},
+        // A block holding the bottom row and two pixels of the top one.
+        {"short pixel block", {0, 0, 3, 1}, 0, 1, 24, {0xB0, 0xB1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessScreen screen(3, 1, 32);
+        const Bytes block(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(c.blockBytes));
+        Present(screen, info, block, c.destination, platform::DibColors::Rgb, c.sourceRow,
+                c.sourceX);
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(ScreenRgb(screen, x, 0), c.expected[x]) << "x = " << x;
+            EXPECT_EQ(screen.Pixels()[static_cast<std::size_t>(x) * 4 + 3], 0) << "x = " << x;
+        }
+    }
+}
+
+TEST(HeadlessScreen, SixteenAndEightBitRowsStartAtTheSourceColumn) {
+    // 16 bits: red, green, blue; from column 1 the screen shows green, blue.
+    const Bytes info16 = InfoHeader(3, 1, 16);
+    Bytes bits16;
+    for (const std::uint16_t pixel : {0x7C00, 0x03E0, 0x001F}) {
+        AppendLE16(bits16, pixel);
+    }
+    bits16.resize(8, 0);
+    HeadlessScreen screen16(2, 1, 16);
+    Present(screen16, info16, bits16, Rect{0, 0, 2, 1}, platform::DibColors::Rgb, 0, 1);
+    EXPECT_EQ(ScreenRgb(screen16, 0, 0), 0x00FF00u);
+    EXPECT_EQ(ScreenRgb(screen16, 1, 0), 0x0000FFu);
+
+    // 8 bits with a colour table of two entries: index 1 is grey, index 3 has no entry and
+    // leaves its screen pixel as it was (black).
+    Bytes info8 = InfoHeader(4, 1, 8);
+    info8.insert(info8.end(), {0, 0, 0, 0, 0x80, 0x80, 0x80, 0});
+    const Bytes bits8 = {0, 1, 3, 1};
+    HeadlessScreen screen8(3, 1, 8);
+    Present(screen8, info8, bits8, Rect{0, 0, 3, 1}, platform::DibColors::Rgb, 0, 1);
+    EXPECT_EQ(ScreenRgb(screen8, 0, 0), 0x808080u);
+    EXPECT_EQ(ScreenRgb(screen8, 1, 0), 0u);
+    EXPECT_EQ(ScreenRgb(screen8, 2, 0), 0x808080u);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ std::uint32_t PixelAt(const HDIB& dib, int x, int y) {
 
 class PangoTextTest : public ::testing::Test {
 protected:
-    pango::PangoTextRenderer text{[] { return CodePage::Western; }};
+    pango::PangoTextRenderer text;
     // The news box's fonts at 96 dpi.
     const TextFont feedTitle{"Trebuchet MS", -16, 700, false};
     const TextFont description{"Tahoma", -10, 400, true};

@@ -218,11 +218,17 @@ TEST(ReadBmp, KeepsTheFirstFortyBytesOfLongerHeaders) {
     EXPECT_EQ(Rows(dib, 3), (Bytes{7, 8, 9}));
 }
 
-TEST(ReadBmp, KeepsTheBitfieldMasksWhereTheRowsAreLookedFor) {
+// The three bit-field masks as a file holds them: red, green, blue.
+Bytes Masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
     Bytes masks;
-    AppendLE32(masks, 0x7C00);
-    AppendLE32(masks, 0x03E0);
-    AppendLE32(masks, 0x001F);
+    AppendLE32(masks, red);
+    AppendLE32(masks, green);
+    AppendLE32(masks, blue);
+    return masks;
+}
+
+TEST(ReadBmp, KeepsTheBitfieldMasksWhereTheRowsAreLookedFor) {
+    const Bytes masks = Masks(0x7C00, 0x03E0, 0x001F);
     const HDIB dib = Read(BmpFile({.width = 1, .height = 1, .bitCount = 16, .compression = 3},
                                   masks, {0x34, 0x12, 0, 0}));
     ASSERT_TRUE(dib);
@@ -437,10 +443,7 @@ TEST(ReadBmp, ConvertsBitfieldPixelsOtherThan555And888) {
          "top-down 5-6-5: turned over and converted"},
     };
     for (const Case& c : cases) {
-        Bytes masks;
-        AppendLE32(masks, c.red);
-        AppendLE32(masks, c.green);
-        AppendLE32(masks, c.blue);
+        const Bytes masks = Masks(c.red, c.green, c.blue);
         const HDIB dib = Read(BmpFile(
             {.width = c.width, .height = c.height, .bitCount = c.bitCount, .compression = 3}, masks,
             c.pixels));
@@ -452,10 +455,7 @@ TEST(ReadBmp, ConvertsBitfieldPixelsOtherThan555And888) {
     }
 
     // The 8-8-8 masks of 32-bit pixels are kept as they are, like the 5-5-5 ones.
-    Bytes plain;
-    AppendLE32(plain, 0xFF0000);
-    AppendLE32(plain, 0xFF00);
-    AppendLE32(plain, 0xFF);
+    const Bytes plain = Masks(0xFF0000, 0xFF00, 0xFF);
     const HDIB kept = Read(
         BmpFile({.width = 1, .height = 1, .bitCount = 32, .compression = 3}, plain, {1, 2, 3, 4}));
     ASSERT_TRUE(kept);

@@ -2,6 +2,7 @@
 #include "core/base/memory_file.h"
 #include "core/imaging/bmp_file.h"
 #include "core/imaging/cdib.h"
+#include "core/package/document_classes.h"
 #include "hosts/headless/headless_host.h"
 #include "support/picture_writers.h"
 #include "support/temp_folder.h"

@@ -1,4 +1,5 @@
 #include "core/imaging/dib_kto.h"
+#include "core/package/document_classes.h"
 #include "hosts/headless/headless_host.h"
 
 #include <algorithm>

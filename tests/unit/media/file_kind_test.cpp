@@ -55,7 +55,9 @@ TEST(FileKind, OnlyNamesThatBeginWithAnInternetPrefixAreNetworkAddresses) {
         {"http://example.com", true},
         {"c:\\media\\http://clip.asf", false}, // a prefix further on does not count
         {"/home/www.site/clip.mpg", false},
-        {"https://example.com", false}, // not one of the four prefixes
+        {"https://example.com", true}, // secure addresses are network addresses too
+        {"HTTPS://EXAMPLE.COM/feed", true},
+        {"httpsfoo", false},
         {"", false},
         {"www", false},
     };

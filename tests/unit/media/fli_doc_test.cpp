@@ -244,6 +244,62 @@ TEST(FliDocTest, RunLengthFrameReadsTheFileByteByByteWhenItsDataIsNotHeld) {
     EXPECT_EQ(Picture(animation.frame, 4, 3), pixels);
 }
 
+TEST(FliDocTest, HandAssembledChunksDecodeByTheirCountSigns) {
+    struct Case {
+        const char* what;
+        int width;
+        Bytes chunk;
+        FlicPixels expected;
+    };
+    const Case cases[] = {
+        // Byte run-length row: the old packet count, then +3 (one byte, repeated three times)
+        // and -2 (two literal bytes).
+        {"run-length, positive count repeats", 5,
+         authoring::FlicChunk(15, Bytes{0, 3, 9, 0xFE, 5, 6}), FlicPixels{9, 9, 9, 5, 6}},
+        // Word delta: one line with one packet, column skip 0, count -2: the pair (7, 8) twice.
+        {"word delta, negative count repeats a pair", 4,
+         authoring::FlicChunk(7, Bytes{1, 0, 1, 0, 0, 0xFE, 7, 8}), FlicPixels{7, 8, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        authoring::FlicWriter writer(c.width, 1, true);
+        writer.AddFrame({authoring::FlicBlackChunk()});
+        writer.AddFrame({c.chunk});
+        LoadedAnimation animation(writer.Finish());
+        ASSERT_TRUE(animation.Next()) << c.what;
+        EXPECT_EQ(Picture(animation.frame, c.width, 1), c.expected) << c.what;
+    }
+}
+
+TEST(FliDocTest, SubChunkSizesSkipOddUnknownsAndIgnoreTheirTopByte) {
+    const FlicPixels pixels{1, 2, 3, 4};
+    // An unknown sub-chunk of odd size 9 (3 data bytes) is followed by a pad byte its size does
+    // not count; a pad that is not zero shows that it is skipped, not read.
+    Bytes oddUnknown = authoring::FlicChunk(99, Bytes{0xF1, 0xFA, 0x00});
+    oddUnknown.back() = 0xEE;
+    // An unknown sub-chunk whose size has its top byte set: only the low 24 bits (8) count.
+    Bytes bigUnknown = authoring::FlicChunk(98, Bytes{0x55, 0x66});
+    bigUnknown[3] = 0x7F;
+    authoring::FlicWriter writer(4, 1, true);
+    writer.AddFrame({authoring::FlicBlackChunk()});
+    writer.AddFrame({oddUnknown, bigUnknown, authoring::FlicCopyChunk(4, 1, pixels)});
+    LoadedAnimation animation(writer.Finish());
+    ASSERT_TRUE(animation.Next());
+    EXPECT_EQ(Picture(animation.frame, 4, 1), pixels);
+}
+
+TEST(FliDocTest, AFrameWithoutSubChunksLeavesThePictureAsItWas) {
+    const FlicPixels pixels{6, 7, 8};
+    authoring::FlicWriter writer(3, 1, true);
+    writer.AddFrame({authoring::FlicCopyChunk(3, 1, pixels)});
+    writer.AddFrame({});
+    writer.AddFrame({authoring::FlicBlackChunk()});
+    LoadedAnimation animation(writer.Finish());
+    ASSERT_TRUE(animation.Next()) << "a frame of no changes is still a frame";
+    EXPECT_EQ(Picture(animation.frame, 3, 1), pixels);
+    ASSERT_TRUE(animation.Next()) << "and the record after it is found";
+    EXPECT_EQ(Picture(animation.frame, 3, 1), (FlicPixels{0, 0, 0}));
+}
+
 TEST(FliDocTest, HeaderThatIsNoAnimationLoadsWithoutABitmap) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 #include "hosts/headless/headless_screen.h"
 #include "media_doubles.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace showsaver {
@@ -204,6 +205,57 @@ TEST_F(MediaWndTest, FactoryChoosesTheWindowByKindAndAsksForEachEngineOnce) {
     EXPECT_EQ(CreateMediaWindow(m_engines, "c.asx"), nullptr);
     EXPECT_EQ(m_engines.requests, (std::vector<std::string>{"IsEnginePresent 0"}));
     EXPECT_TRUE(m_host.messages.empty());
+}
+
+TEST_F(MediaWndTest, MissingEngineFallsBackToTheSystemFrameworkForVideoKindsOnly) {
+    // The system framework here renders every file whose name does not say otherwise.
+    m_engines.systemWindows = [this](const std::string& path) -> std::unique_ptr<CMediaWnd> {
+        if (path.find("unrenderable") != std::string::npos) {
+            return nullptr;
+        }
+        return MakeClip();
+    };
+    struct Case {
+        const char* path;
+        bool framework; // the framework is asked
+        bool window;    // a window comes back
+        bool message;   // the missing-engine message is shown
+    };
+    const Case cases[] = {
+        {"a.asf", true, true, false},
+        {"b.ASX", true, true, false},
+        {"c.avi", true, true, false},
+        {"d.mpg", true, true, false},
+        {"e.mpeg", true, true, false},
+        {"f.wmv", true, true, false},
+        {"g.mov", true, true, false},
+        {"h.qt", true, true, false},
+        {"unrenderable.avi", true, false, true},
+        {"unrenderable.mov", true, false, true},
+        // RealMedia and Flash have no route but their own engines.
+        {"i.rm", false, false, true},
+        {"j.smi", false, false, true},
+        {"k.swf", false, false, true},
+    };
+    for (const Case& c : cases) {
+        ResetEngineChecks();
+        m_engines.requests.clear();
+        m_host.messages.clear();
+        const std::unique_ptr<CMediaWnd> clip = CreateMediaWindow(m_engines, c.path);
+        EXPECT_EQ(clip != nullptr, c.window) << c.path;
+        const bool asked =
+            std::find(m_engines.requests.begin(), m_engines.requests.end(),
+                      std::string("CreateSystemMediaWindow ") + c.path) != m_engines.requests.end();
+        EXPECT_EQ(asked, c.framework) << c.path;
+        EXPECT_EQ(m_host.messages.size(), c.message ? 1u : 0u) << c.path;
+    }
+
+    // An engine that is present keeps the clip: the framework is not asked.
+    ResetEngineChecks();
+    m_engines.requests.clear();
+    m_engines.presentEngines = {platform::MediaEngine::WindowsMediaPlayer};
+    EXPECT_EQ(CreateMediaWindow(m_engines, "c.avi"), nullptr);
+    EXPECT_EQ(m_engines.requests, (std::vector<std::string>{"IsEnginePresent 0"}));
 }
 
 TEST_F(MediaWndTest, MissingEngineIsNamedInTheUsersLanguageWithTheErrorIcon) {

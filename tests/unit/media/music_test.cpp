@@ -2,7 +2,7 @@
 #include "core/media/mod_music_player.h"
 #include "core/media/music.h"
 #include "core/saver/preferences.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 #include "music_doubles.h"
 #include "support/forwarding_file_system.h"

@@ -1,7 +1,11 @@
+#include "authoring/package_writer.h"
 #include "core/news/feed_download.h"
 #include "core/saver/preferences.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_player.h"
 #include "support/local_tcp_server.h"
+#include "support/local_tls_server.h"
+#include "support/news_fixtures.h"
 #include "support/temp_folder.h"
 
 #include <chrono>
@@ -40,7 +44,8 @@ public:
         return cacheFile;
     }
     [[nodiscard]] std::unique_ptr<platform::IUrlReader>
-    OpenUrl(const std::string& address, std::string_view userAgent) override {
+    OpenUrl(const std::string& address, std::string_view userAgent,
+            const platform::InternetProxy&) override {
         calls.push_back("open " + address + " as " + std::string(userAgent));
         return urlText ? std::make_unique<FakeUrlReader>(*urlText) : nullptr;
     }
@@ -67,8 +72,8 @@ class FeedDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ThePreferences() = Preferences{};
-        platform::Host().internet = &internet;
-        platform::Host().sockets = &noNetwork;
+        platform::Host().internet = internet;
+        platform::Host().sockets = noNetwork;
     }
     void TearDown() override { ThePreferences() = Preferences{}; }
 
@@ -82,25 +87,32 @@ protected:
         auto job = std::make_shared<DownloadJob>();
         job->m_pszAddresses = std::move(addresses);
         job->m_pChannel = std::make_shared<CRssChannel>();
+        job->m_services = CurrentFeedServices();
         return job;
     }
 
     headless::HeadlessHost host;
     testing::TempFolder temp;
-    FakeInternet internet;
-    testing::RedirectingSockets noNetwork{0};
+    std::shared_ptr<FakeInternet> internet = std::make_shared<FakeInternet>();
+    std::shared_ptr<testing::RedirectingSockets> noNetwork =
+        std::make_shared<testing::RedirectingSockets>(0);
 };
 
+// One address fetched with the host's services, as a download started now would.
+std::string Download(const std::string& address) {
+    return DownloadFeed(address, CurrentFeedServices());
+}
+
 TEST_F(FeedDownloadTest, ALocalFileIsReadWholeWithoutTouchingTheNetwork) {
-    internet.autodial = 1;
+    internet->autodial = 1;
     const std::string text = Feed("Local", std::string(1000, 'x')); // several 256-byte pieces
-    EXPECT_EQ(DownloadFeed(WriteFile("feed file.xml", text)), text);
-    EXPECT_TRUE(internet.calls.empty());
-    EXPECT_TRUE(noNetwork.asked.empty());
+    EXPECT_EQ(Download(WriteFile("feed file.xml", text)), text);
+    EXPECT_TRUE(internet->calls.empty());
+    EXPECT_TRUE(noNetwork->asked.empty());
 }
 
 TEST_F(FeedDownloadTest, APathThatIsNoReadableFileGivesNothingAndTriesNothingElse) {
-    internet.autodial = 1;
+    internet->autodial = 1;
     fs::create_directory(temp.Path() / "folder");
     const std::string cases[] = {
         (temp.Path() / "missing.xml").string(), // no such file
@@ -109,67 +121,67 @@ TEST_F(FeedDownloadTest, APathThatIsNoReadableFileGivesNothingAndTriesNothingEls
         "",
     };
     for (const std::string& path : cases) {
-        EXPECT_EQ(DownloadFeed(path), "") << path;
+        EXPECT_EQ(Download(path), "") << path;
     }
-    EXPECT_TRUE(internet.calls.empty());
-    EXPECT_TRUE(noNetwork.asked.empty());
+    EXPECT_TRUE(internet->calls.empty());
+    EXPECT_TRUE(noNetwork->asked.empty());
 }
 
 TEST_F(FeedDownloadTest, TheDownloadServiceComesFirstAndItsCacheFileIsDeleted) {
-    internet.autodial = 1;
-    internet.cacheFile = WriteFile("cache.xml", "cached text");
-    internet.urlText = "library text";
-    EXPECT_EQ(DownloadFeed("http://example.com/rss.xml"), "cached text");
+    internet->autodial = 1;
+    internet->cacheFile = WriteFile("cache.xml", "cached text");
+    internet->urlText = "library text";
+    EXPECT_EQ(Download("http://example.com/rss.xml"), "cached text");
     const std::vector<std::string> expected = {
         "get autodial", "set autodial 0", "cache http://example.com/rss.xml", "set autodial 1"};
-    EXPECT_EQ(internet.calls, expected);
-    EXPECT_FALSE(fs::exists(*internet.cacheFile));
+    EXPECT_EQ(internet->calls, expected);
+    EXPECT_FALSE(fs::exists(*internet->cacheFile));
 }
 
 TEST_F(FeedDownloadTest, TheInternetLibraryComesNextWithTheUserAgent) {
-    internet.autodial = 0;
-    internet.cacheFile = (temp.Path() / "never-written.xml").string();
-    internet.urlText = std::string(2500, 'u');
-    EXPECT_EQ(DownloadFeed("www.example.com/rss.xml"), std::string(2500, 'u'));
+    internet->autodial = 0;
+    internet->cacheFile = (temp.Path() / "never-written.xml").string();
+    internet->urlText = std::string(2500, 'u');
+    EXPECT_EQ(Download("www.example.com/rss.xml"), std::string(2500, 'u'));
     const std::vector<std::string> expected = {
         "get autodial", "set autodial 0", "cache www.example.com/rss.xml",
         "open www.example.com/rss.xml as BrenvikVREL/1.0",
         "set autodial 0"}; // the user's own setting comes back
-    EXPECT_EQ(internet.calls, expected);
-    EXPECT_TRUE(noNetwork.asked.empty());
+    EXPECT_EQ(internet->calls, expected);
+    EXPECT_TRUE(noNetwork->asked.empty());
 }
 
 TEST_F(FeedDownloadTest, TheRawMethodComesLastWithTheTextBeforeTheFirstSlashAsHost) {
     testing::LocalTcpServer server({"raw reply"});
-    testing::RedirectingSockets sockets(server.Port());
-    platform::Host().sockets = &sockets;
-    EXPECT_EQ(DownloadFeed("www.example.com/news/top feed.xml"), "raw reply");
+    const auto sockets = std::make_shared<testing::RedirectingSockets>(server.Port());
+    platform::Host().sockets = sockets;
+    EXPECT_EQ(Download("www.example.com/news/top feed.xml"), "raw reply");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "GET /news/top+feed.xml\r\n\r\n");
-    ASSERT_EQ(sockets.asked.size(), 1u);
-    EXPECT_EQ(sockets.asked[0].first, "www.example.com");
+    ASSERT_EQ(sockets->asked.size(), 1u);
+    EXPECT_EQ(sockets->asked[0].first, "www.example.com");
     // The autodial switch could not be read, so it was neither changed nor restored.
-    EXPECT_EQ(internet.calls.size(), 3u);
+    EXPECT_EQ(internet->calls.size(), 3u);
 }
 
 TEST_F(FeedDownloadTest, TheRawMethodDropsTheSchemeInAnyCase) {
     testing::LocalTcpServer server({"ok"});
-    testing::RedirectingSockets sockets(server.Port());
-    platform::Host().sockets = &sockets;
+    const auto sockets = std::make_shared<testing::RedirectingSockets>(server.Port());
+    platform::Host().sockets = sockets;
     platform::Host().internet = nullptr; // a host without the system's Internet services
-    EXPECT_EQ(DownloadFeed("HTTP://Example.com/a"), "ok");
-    ASSERT_EQ(sockets.asked.size(), 1u);
-    EXPECT_EQ(sockets.asked[0].first, "Example.com");
+    EXPECT_EQ(Download("HTTP://Example.com/a"), "ok");
+    ASSERT_EQ(sockets->asked.size(), 1u);
+    EXPECT_EQ(sockets->asked[0].first, "Example.com");
     EXPECT_EQ(server.Requests()[0], "GET /a\r\n\r\n");
 }
 
 TEST_F(FeedDownloadTest, AnAddressTheRawMethodCannotTakeConnectsNowhere) {
-    EXPECT_EQ(DownloadFeed("http://hostonly"), ""); // no path
+    EXPECT_EQ(Download("http://hostonly"), ""); // no path
     // An address longer than the raw method's 255 characters is refused, not cut.
-    EXPECT_EQ(DownloadFeed("http://example.com/" + std::string(240, 'p')), "");
-    EXPECT_TRUE(noNetwork.asked.empty());
-    EXPECT_EQ(DownloadFeed("http://example.com/" + std::string(236, 'p')), "");
-    EXPECT_EQ(noNetwork.asked.size(), 1u); // 255 characters still go
+    EXPECT_EQ(Download("http://example.com/" + std::string(240, 'p')), "");
+    EXPECT_TRUE(noNetwork->asked.empty());
+    EXPECT_EQ(Download("http://example.com/" + std::string(236, 'p')), "");
+    EXPECT_EQ(noNetwork->asked.size(), 1u); // 255 characters still go
 }
 
 TEST_F(FeedDownloadTest, JobsWithoutAddressesOrChannelFinishWithoutNews) {
@@ -202,7 +214,8 @@ TEST_F(FeedDownloadTest, AFeedIsDecodedBeforeItIsParsed) {
     const auto job = MakeJob(WriteFile("feed.xml", Feed("T", "Caf&amp;#233; &lt;b&gt;")));
     RssDownloadThread(job);
     ASSERT_EQ(job->m_pChannel->GetCount(), 1);
-    EXPECT_EQ(job->m_pChannel->GetAt(0)->m_strTitle, "Caf\xE9 ");
+    // Decoded once as the feed's text and once more as the HTML it carries, the tag stripped.
+    EXPECT_EQ(job->m_pChannel->GetAt(0)->m_strTitle, "Caf\xC3\xA9");
 }
 
 // Waits as the show's timer would, until the detached thread says it is done. The bound only
@@ -220,8 +233,8 @@ bool WaitUntilFinished(const DownloadJob& job) {
 TEST_F(FeedDownloadTest, TheThreadHandsTheFilledChannelOverWhenTheFirstFeedFails) {
     // The first server connection closes without a reply, the second brings a feed.
     testing::LocalTcpServer server({"", "HTTP/1.0 200 OK\r\n\r\n" + Feed("Second", "B")});
-    testing::RedirectingSockets sockets(server.Port());
-    platform::Host().sockets = &sockets;
+    const auto sockets = std::make_shared<testing::RedirectingSockets>(server.Port());
+    platform::Host().sockets = sockets;
     const auto job = MakeJob("www.first.example/rss;www.second.example/rss");
     ASSERT_TRUE(StartRssDownload(job));
     ASSERT_TRUE(WaitUntilFinished(*job));
@@ -232,8 +245,20 @@ TEST_F(FeedDownloadTest, TheThreadHandsTheFilledChannelOverWhenTheFirstFeedFails
     EXPECT_EQ(channel.GetAt(0)->m_strFeedTitle, "Second");
     const std::vector<std::string> expected = {"GET /rss\r\n\r\n", "GET /rss\r\n\r\n"};
     EXPECT_EQ(server.Requests(), expected);
-    ASSERT_EQ(sockets.asked.size(), 2u);
-    EXPECT_EQ(sockets.asked[1].first, "www.second.example");
+    ASSERT_EQ(sockets->asked.size(), 2u);
+    EXPECT_EQ(sockets->asked[1].first, "www.second.example");
+}
+
+// Waits until the thread has let go of the job, the last holder. The bound only keeps a broken
+// thread from hanging the test run.
+bool WaitUntilReleased(const std::weak_ptr<DownloadJob>& watched) {
+    for (int i = 0; i < 20000; ++i) {
+        if (watched.expired()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 TEST_F(FeedDownloadTest, TheThreadKeepsTheJobAliveAfterTheShowLetsGo) {
@@ -241,14 +266,41 @@ TEST_F(FeedDownloadTest, TheThreadKeepsTheJobAliveAfterTheShowLetsGo) {
     const std::weak_ptr<DownloadJob> watched = job;
     ASSERT_TRUE(StartRssDownload(std::move(job)));
     // The show has no reference any more; the thread's own one keeps the job until it ends.
-    bool released = false;
-    for (int i = 0; i < 10000 && !released; ++i) {
-        released = watched.expired();
-        if (!released) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    EXPECT_TRUE(WaitUntilReleased(watched));
+}
+
+TEST(FeedDownloadEarlyExit, ASaverClosedWhileTheServerStallsLeavesTheThreadNothingFreed) {
+    // The server sends the start of an https feed and then holds the connection open.
+    const std::string feed = testing::RssFeedText("Slow", {{"Late", "", "Arrives late.", ""}});
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(feed.size()) +
+                              "\r\nConnection: close\r\n\r\n" + feed;
+    testing::LocalTlsServer server({reply}, reply.size() - 20);
+    std::weak_ptr<DownloadJob> watched;
+    {
+        testing::TempFolder folder;
+        const std::string package = (folder.Path() / "news.pkg").string();
+        const std::string address = "https://localhost:" + std::to_string(server.Port()) + "/f";
+        ASSERT_TRUE(authoring::WriteBytesToFile(
+            package, testing::NewsShowPackage(address, 0x5A2810, 0x100804)));
+        headless::HeadlessHost host;
+        host.internet = std::make_shared<posix::CurlInternet>(server.CertificateFile());
+        platform::Host().internet = host.internet;
+        headless::PlayerOptions options;
+        options.modulePath = package;
+        options.scratchFolder = folder.Slash();
+        options.downloadOnThread = true;
+        headless::HeadlessPlayer player(host, options);
+        ASSERT_TRUE(player.Create());
+        ASSERT_TRUE(server.WaitUntilStalled());
+        watched = player.News().Job();
+        ASSERT_FALSE(watched.expired());
+        // The saver closes: window, player, host and their services go while the thread waits.
+        player.Destroy();
     }
-    EXPECT_TRUE(released);
+    server.Release();
+    // The thread reads the rest, decodes and parses it with what it owns, and ends; the sanitizer
+    // build reports any touch of what the saver freed.
+    EXPECT_TRUE(WaitUntilReleased(watched));
 }
 
 } // namespace

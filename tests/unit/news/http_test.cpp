@@ -1,4 +1,5 @@
 #include "core/news/base64.h"
+#include "core/news/feed_download.h"
 #include "core/news/http.h"
 #include "core/news/proxy.h"
 #include "core/saver/preferences.h"
@@ -29,6 +30,15 @@ protected:
     headless::HeadlessHost host;
 };
 
+// The raw request and download with the proxy the preferences hold, as a download takes it.
+std::string BuildRequest(std::string_view host, std::string_view path) {
+    return BuildHttpRequest(host, path, CurrentFeedServices().proxy);
+}
+std::string Get(const std::string& host, std::string_view path) {
+    const FeedServices services = CurrentFeedServices();
+    return HttpGet(services.sockets.get(), services.proxy, host, path);
+}
+
 // "reader:s3cret:pw" in Base64, worked out by hand from the 6-bit groups.
 constexpr std::string_view kReaderCredentials = "cmVhZGVyOnMzY3JldDpwdw==";
 
@@ -56,18 +66,18 @@ TEST_F(HttpTest, ARequestWithoutProxyIsTheBarePathAndTwoLineEnds) {
         {"", "GET /\r\n\r\n"},
     };
     for (const auto& [path, request] : cases) {
-        EXPECT_EQ(BuildHttpRequest("example.com", path), request) << path;
+        EXPECT_EQ(BuildRequest("example.com", path), request) << path;
     }
 }
 
 TEST_F(HttpTest, ThroughTheProxyTheRequestLineCarriesTheWholeAddress) {
     UseProxy(8080);
-    EXPECT_EQ(BuildHttpRequest("example.com", "rss feed.xml"),
+    EXPECT_EQ(BuildRequest("example.com", "rss feed.xml"),
               "GET http://example.com/rss+feed.xml\r\n\r\n");
     // Authentication counts only together with the proxy.
     ThePreferences().useProxy = false;
     UseAuthentication();
-    EXPECT_EQ(BuildHttpRequest("example.com", "f"), "GET /f\r\n\r\n");
+    EXPECT_EQ(BuildRequest("example.com", "f"), "GET /f\r\n\r\n");
 }
 
 TEST_F(HttpTest, ProxyAuthenticationAddsTheBasicLineAfterTheRequestLine) {
@@ -76,17 +86,17 @@ TEST_F(HttpTest, ProxyAuthenticationAddsTheBasicLineAfterTheRequestLine) {
     const std::string expected = "GET http://example.com/f\r\nProxy-Authorization: Basic " +
                                  std::string(kReaderCredentials) + "\r\n\r\n";
     // Compared without printing: the line carries the proxy password.
-    EXPECT_TRUE(BuildHttpRequest("example.com", "f") == expected);
+    EXPECT_TRUE(BuildRequest("example.com", "f") == expected);
 }
 
 TEST_F(HttpTest, RequestsThatCannotBeSentSafelyAreRefused) {
     // 341 plus signs encode to exactly 1023 characters, one more is too long.
-    EXPECT_EQ(BuildHttpRequest("h", std::string(341, '+')).size(), 1023u + 9u);
-    EXPECT_EQ(BuildHttpRequest("h", std::string(342, '+')), "");
-    EXPECT_EQ(BuildHttpRequest("h", std::string(1024, 'a')), "");
+    EXPECT_EQ(BuildRequest("h", std::string(341, '+')).size(), 1023u + 9u);
+    EXPECT_EQ(BuildRequest("h", std::string(342, '+')), "");
+    EXPECT_EQ(BuildRequest("h", std::string(1024, 'a')), "");
     UseProxy(8080);
-    EXPECT_EQ(BuildHttpRequest("evil\r\nX: y", "f"), "");
-    EXPECT_EQ(BuildHttpRequest("a b", "f"), "");
+    EXPECT_EQ(BuildRequest("evil\r\nX: y", "f"), "");
+    EXPECT_EQ(BuildRequest("a b", "f"), "");
 }
 
 TEST_F(HttpTest, TheSystemProxyTextNamesTheHttpProxy) {
@@ -154,19 +164,19 @@ TEST_F(HttpTest, ALongSystemProxyNameKeeps128Characters) {
 TEST_F(HttpTest, TheRawRequestReachesTheServerAndTheWholeReplyComesBack) {
     const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<rss/>";
     testing::LocalTcpServer server({reply});
-    testing::RedirectingSockets sockets(server.Port());
-    platform::Host().sockets = &sockets;
-    EXPECT_EQ(HttpGet("www.example.com", "feeds/top news.xml"), reply);
+    const auto sockets = std::make_shared<testing::RedirectingSockets>(server.Port());
+    platform::Host().sockets = sockets;
+    EXPECT_EQ(Get("www.example.com", "feeds/top news.xml"), reply);
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "GET /feeds/top+news.xml\r\n\r\n");
-    ASSERT_EQ(sockets.asked.size(), 1u);
-    EXPECT_EQ(sockets.asked[0].first, "www.example.com");
+    ASSERT_EQ(sockets->asked.size(), 1u);
+    EXPECT_EQ(sockets->asked[0].first, "www.example.com");
 }
 
 TEST_F(HttpTest, TheProxyGetsTheFullAddressInTheRequestLine) {
     testing::LocalTcpServer server({"proxied"});
     UseProxy(server.Port());
-    EXPECT_EQ(HttpGet("www.example.com", "a b/feed.xml"), "proxied");
+    EXPECT_EQ(Get("www.example.com", "a b/feed.xml"), "proxied");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "GET http://www.example.com/a+b/feed.xml\r\n\r\n");
 }
@@ -175,7 +185,7 @@ TEST_F(HttpTest, TheProxyGetsTheCredentialsInBase64) {
     testing::LocalTcpServer server({"proxied"});
     UseProxy(server.Port());
     UseAuthentication();
-    EXPECT_EQ(HttpGet("www.example.com", "f"), "proxied");
+    EXPECT_EQ(Get("www.example.com", "f"), "proxied");
     ASSERT_EQ(server.Requests().size(), 1u);
     const std::string expected = "GET http://www.example.com/f\r\nProxy-Authorization: Basic " +
                                  std::string(kReaderCredentials) + "\r\n\r\n";
@@ -183,32 +193,34 @@ TEST_F(HttpTest, TheProxyGetsTheCredentialsInBase64) {
     EXPECT_TRUE(server.Requests()[0] == expected);
 }
 
-TEST_F(HttpTest, AReplyEndsAtItsFirstZeroByte) {
-    testing::LocalTcpServer server({std::string("<rss>abc\0def</rss>", 18)});
+TEST_F(HttpTest, AReplyKeepsEveryByteAfterAZero) {
+    // Zero bytes are dealt with when the text is decoded (a UTF-16 feed is full of them).
+    const std::string reply("<rss>abc\0def</rss>", 18);
+    testing::LocalTcpServer server({reply});
     UseProxy(server.Port());
-    EXPECT_EQ(HttpGet("h", "f"), "<rss>abc");
+    EXPECT_EQ(Get("h", "f"), reply);
 }
 
 TEST_F(HttpTest, AReplyIsCutAtEightMebibytes) {
     constexpr std::size_t kLimit = std::size_t{8} << 20;
     testing::LocalTcpServer server({std::string(kLimit + 5000, 'r')});
     UseProxy(server.Port());
-    const std::string text = HttpGet("h", "f");
+    const std::string text = Get("h", "f");
     EXPECT_EQ(text.size(), kLimit);
     EXPECT_EQ(text.find_first_not_of('r'), std::string::npos);
 }
 
 TEST_F(HttpTest, FailuresToConnectGiveEmptyText) {
     UseProxy(testing::UnusedLocalPort());
-    EXPECT_EQ(HttpGet("h", "f"), ""); // nothing listens
+    EXPECT_EQ(Get("h", "f"), ""); // nothing listens
     ThePreferences().proxyPort = 70000;
-    EXPECT_EQ(HttpGet("h", "f"), ""); // no TCP port
+    EXPECT_EQ(Get("h", "f"), ""); // no TCP port
     ThePreferences().proxyAddress = "";
     ThePreferences().proxyPort = 80;
-    EXPECT_EQ(HttpGet("h", "f"), ""); // no proxy host
+    EXPECT_EQ(Get("h", "f"), ""); // no proxy host
     platform::Host().sockets = nullptr;
     ThePreferences().useProxy = false;
-    EXPECT_EQ(HttpGet("h", "f"), ""); // a host without sockets
+    EXPECT_EQ(Get("h", "f"), ""); // a host without sockets
 }
 
 } // namespace

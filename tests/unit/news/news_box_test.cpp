@@ -1,7 +1,7 @@
 #include "authoring/package_writer.h"
 #include "core/news/news_box.h"
 #include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 #include "support/dib_builders.h"
 #include "support/temp_folder.h"

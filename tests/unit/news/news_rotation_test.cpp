@@ -3,6 +3,7 @@
 #include "core/news/proxy.h"
 #include "core/saver/open_link.h"
 #include "core/saver/preferences.h"
+#include "core/ui/settings_dialog.h"
 #include "hosts/headless/headless_player.h"
 #include "support/news_fixtures.h"
 #include "support/temp_folder.h"
@@ -320,24 +321,25 @@ TEST_F(NewsRotationTest, AnItemWhoseBoxCantBeMadeKeepsTheRotationTimeWithoutTaki
     EXPECT_EQ(News().g_newsIndex, 0);
 }
 
-TEST(NewsReaderStart, TheSystemsProxyBecomesThePreferencesFallback) {
-    testing::TempFolder folder;
-    headless::HeadlessHost host;
-    headless::PlayerOptions options;
-    options.scratchFolder = folder.Slash();
+TEST(NewsReaderStart, TheSettingsDialogStoresTheSystemsProxyItRead) {
+    // The settings mode: the process starts (the host is made), the preferences are read and
+    // OK writes them back; no show window and no news reader are ever made.
     SetSystemProxyReader(nullptr);
-    // Making the player makes its news reader, which installs the system's proxy reader.
-    headless::HeadlessPlayer player(host, options);
+    headless::HeadlessHost host;
     ASSERT_TRUE(host.preferences.WriteString(platform::Hive::CurrentUser, kInternetSettingsKey,
                                              "ProxyServer", "http=cache.example:8080;ftp=x:21"));
     ASSERT_TRUE(host.preferences.WriteDword(platform::Hive::CurrentUser, kInternetSettingsKey,
                                             "ProxyEnable", 1));
-    // No proxy of the user's own is stored, so the system's is taken.
+    LoadPreferences();
+    SettingsDialogOk(SettingsDialogChoices{});
+    // What OK stored is the system's proxy, not "no proxy": the next run reads it back.
+    ThePreferences() = Preferences{};
+    SetSystemProxyReader(nullptr);
     LoadPreferences();
     EXPECT_EQ(ThePreferences().proxyAddress, "cache.example");
     EXPECT_EQ(ThePreferences().proxyPort, 8080);
     EXPECT_TRUE(ThePreferences().useProxy);
-    SetSystemProxyReader(nullptr);
+    ThePreferences() = Preferences{};
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "authoring/package_writer.h"
 #include "core/package/language.h"
 #include "core/package/package_header.h"
+#include "core/saver/extracted_files.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 #include "support/temp_folder.h"
 

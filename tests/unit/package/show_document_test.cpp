@@ -2,7 +2,7 @@
 #include "authoring/document_writer.h"
 #include "core/base/memory_file.h"
 #include "core/package/show_document.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 #include "support/dib_builders.h"
 #include "support/picture_fixtures.h"

@@ -52,10 +52,13 @@ constexpr GoldenFrame kNewsBoxFrames[] = {
     {520, 0x79386DBB7092E6B1ULL},
 };
 
-TEST(GoldenFrames, TheNewsBoxSlidesInHoldsAndFadesAsRecorded) {
+// Plays the news show the writer makes and checks its frames against the recorded table.
+template <std::size_t N>
+void CheckNewsShowFrames(void (*writeShow)(const fs::path&, std::string&), const char* name,
+                         const GoldenFrame (&frames)[N]) {
     testing::TempFolder folder;
     std::string packagePath;
-    WriteNewsShow(folder.Path(), packagePath);
+    writeShow(folder.Path(), packagePath);
     fs::create_directory(folder.Path() / "scratch");
     headless::PlayerOptions options;
     options.modulePath = packagePath;
@@ -66,18 +69,57 @@ TEST(GoldenFrames, TheNewsBoxSlidesInHoldsAndFadesAsRecorded) {
     ASSERT_TRUE(player.Create());
     std::string table;
     std::uint32_t tick = 0;
-    for (const GoldenFrame& golden : kNewsBoxFrames) {
+    for (const GoldenFrame& golden : frames) {
         while (tick < golden.tick) {
             player.Tick();
             ++tick;
         }
-        testing::CheckGoldenFrame(player.Screen(), "news-box", tick, golden.hash, table);
+        testing::CheckGoldenFrame(player.Screen(), name, tick, golden.hash, table);
     }
     player.Destroy();
     if (testing::RegeneratingGoldenFrames()) {
-        std::printf("kNewsBoxFrames:\n%s", table.c_str());
+        std::printf("%s:\n%s", name, table.c_str());
         GTEST_SKIP() << "golden hashes printed, not checked";
     }
+}
+
+TEST(GoldenFrames, TheNewsBoxSlidesInHoldsAndFadesAsRecorded) {
+    CheckNewsShowFrames(WriteNewsShow, "news-box", kNewsBoxFrames);
+}
+
+// A feed in UTF-8, as most feeds are today: accented Latin, Cyrillic and typographic marks,
+// which the shared fonts have glyphs for. Written with an XML declaration and references, so
+// decoding and the text seam are both on the way to the screen.
+void WriteUtf8NewsShow(const fs::path& folder, std::string& packagePath) {
+    const fs::path feed = folder / "feed.xml";
+    std::ofstream(feed, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<rss version=\"2.0\"><channel><title>Caf\xC3\xA9 Gazette \xE2\x80\x94 "
+           "\xD0\x9D\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x81\xD1\x82\xD0\xB8</title>\n"
+           "<item><title>Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+           "e &amp;#8212; \xC2\xAB"
+           "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\xC2\xBB</title>"
+           "<description><![CDATA[<p>\xC3\x80 la carte: \xE2\x82\xAC"
+           "5 &ndash; "
+           "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB5\xD1\x89\xD1\x91</p>"
+           "<p>Stra\xC3\x9F"
+           "e, \xC3\x85ngstr\xC3\xB6m, \xC5\x81\xC3\xB3"
+           "d\xC5\xBA"
+           "</p>]]></description><pubDate>Sun, 13 Dec 2026 08:00:00 GMT</pubDate></item>\n"
+           "</channel></rss>\n";
+    packagePath = (folder / "news.pkg").string();
+    ASSERT_TRUE(authoring::WriteBytesToFile(
+        packagePath, testing::NewsShowPackage(feed.string(), 0x5A2810, 0x100804)));
+}
+
+// Recorded like kNewsBoxFrames, from the feed above.
+constexpr GoldenFrame kUtf8NewsBoxFrames[] = {
+    // Holding.
+    {100, 0x7B109BC7B5BF49A6ULL},
+};
+
+TEST(GoldenFrames, TheNewsBoxDrawsUtf8TextAsRecorded) {
+    CheckNewsShowFrames(WriteUtf8NewsShow, "news-box-utf8", kUtf8NewsBoxFrames);
 }
 
 // The render command plays the same package twice with the same frames: nothing in the news

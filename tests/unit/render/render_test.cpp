@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <png.h>
+#include <regex>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -480,6 +482,33 @@ TEST(PackageCommands, FindThePackageInAPlayerFileOrTakeTheGivenOffset) {
     }
 }
 
+// --quiet leaves out the line of each written frame but still writes the frames; every run ends
+// with the summary and the speed line (ticks a second and the ratio to 20 a second).
+TEST(RenderCommand, QuietLeavesOutTheFrameLinesAndEveryRunEndsWithTheSpeed) {
+    testing::TempFolder folder;
+    const fs::path package = folder.Path() / "discs.pkg";
+    ASSERT_TRUE(authoring::WriteBytesToFile(package.string(), GradientAndTwoDiscsPackage()));
+    const std::regex speed(
+        R"(speed: [0-9]+ ticks a second, [0-9]+\.[0-9]{2}x real time \(20 ticks a second\)\n)");
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        const fs::path frames = folder.Path() / (quiet ? "quiet" : "loud");
+        const CommandResult result =
+            RunCommand(std::string("\"") + SHOWSAVER_RENDER_PATH + "\" \"" + package.string() +
+                           "\" --ticks 20 --every 10" + (quiet ? " --quiet" : "") + " --out \"" +
+                           frames.string() + "\"",
+                       folder.Path() / "output.txt");
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_TRUE(fs::exists(frames / "frame-0010.png"));
+        EXPECT_TRUE(fs::exists(frames / "frame-0020.png"));
+        EXPECT_EQ(result.output.find("  tick 10  hash ") == std::string::npos, quiet)
+            << result.output;
+        EXPECT_NE(result.output.find("2 frames of 640x480 at 32 bits, 20 ticks"), std::string::npos)
+            << result.output;
+        EXPECT_TRUE(std::regex_search(result.output, speed)) << result.output;
+    }
+}
+
 // The example show from examples/demo, built as scripts/demo builds it (its assets made beside a
 // copy of its description), plays its 3-second splash and its first second at every depth.
 TEST(RenderCommand, TheExampleShowPlaysAtEveryDepth) {
@@ -599,6 +628,463 @@ TEST(PackageCommands, BuildOntoAPlayerCarriesTheModuleLibraryOnlyForModuleMusic)
         EXPECT_EQ(inspected.status, 0) << inspected.output;
         EXPECT_NE(inspected.output.find(c.printed), std::string::npos) << inspected.output;
     }
+}
+
+// ---------------------------------------------------------------- taking packages apart
+
+std::string Pack(const std::string& arguments) {
+    return std::string("\"") + SHOWSAVER_PACK_PATH + "\" " + arguments;
+}
+
+std::string InQuotes(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// Takes file apart into folder/show, builds the description again into folder/rebuilt.pkg and
+// returns that package (empty when a step failed, with the step's output in a failure).
+Bytes UnpackAndBuildAgain(const fs::path& file, const fs::path& folder, std::string& printed,
+                          const std::string& options = "") {
+    const fs::path output = folder / "output.txt";
+    const CommandResult unpacked = RunCommand(
+        Pack("unpack " + InQuotes(file) + " -o " + InQuotes(folder / "show") + " " + options),
+        output);
+    printed = unpacked.output;
+    EXPECT_EQ(unpacked.status, 0) << unpacked.output;
+    const CommandResult built = RunCommand(Pack("build " + InQuotes(folder / "show" / "show.toml") +
+                                                " -o " + InQuotes(folder / "rebuilt.pkg")),
+                                           output);
+    EXPECT_EQ(built.status, 0) << built.output;
+    return authoring::ReadFileBytes((folder / "rebuilt.pkg").string()).value_or(Bytes{});
+}
+
+// A package made in the test, written to at/in.pkg.
+fs::path WrittenPackage(const fs::path& at, const Bytes& package) {
+    EXPECT_TRUE(authoring::WriteBytesToFile((at / "in.pkg").string(), package));
+    return at / "in.pkg";
+}
+
+// Builds the example show as scripts/demo does into folder/demo.pkg.
+void BuildExampleShow(const fs::path& folder) {
+    const fs::path example = fs::path(SHOWSAVER_SOURCE_DIR) / "examples" / "demo";
+    fs::copy_file(example / "show.toml", folder / "show.toml");
+    const fs::path output = folder / "output.txt";
+    const CommandResult assets =
+        RunCommand(InQuotes(example / "make-assets") + " " + InQuotes(folder / "assets"), output);
+    ASSERT_EQ(assets.status, 0) << assets.output;
+    const CommandResult built = RunCommand(
+        Pack("build " + InQuotes(folder / "show.toml") + " -o " + InQuotes(folder / "demo.pkg")),
+        output);
+    ASSERT_EQ(built.status, 0) << built.output;
+}
+
+// A description that uses every key the package and the document have, with names that would
+// point outside the folder if they were used as paths.
+constexpr const char* kEveryKeyShow = R"([saver]
+name = "Every Key"
+company = "Example Studio"
+notice = "(c) Example|kept"
+web_link = "https://example.org|;odd"
+description = "one line\nanother\rlast"
+description_as_written = true
+splash_seconds = 2
+no_splash = true
+fixed_preview = true
+reserved = 7
+music_library = "lib.dll"
+dialog_picture = "card.bin"
+dialog_picture_kind = 3
+preview_picture_kind = 2
+
+[saver.optional_block]
+marker = [1, 2]
+values = [3, 4]
+texts = ["a", "", "c", "d"]
+
+[document]
+version = 350
+tag = [65, 66, 67, 68, 69]
+saved_folder = "C:\\Shows"
+design_size = [800, 600]
+unused_setting = 2
+unused_texts = ["t1", "", "t3", ""]
+unused_words = [9, 8, 7, 6, 5, 4, 3, 2, 1, 0]
+reserved_words = [1, 2, 3, 4, 5]
+
+[document.background]
+type = "picture"
+picture = "sky.png"
+picture_name = "../../sky.png"
+
+[document.intro]
+url = "www.example.org/intro.swf"
+first = true
+center = [100, 200]
+scale = [50, 60]
+custom_placement = false
+relative_to_screen = true
+
+[document.music]
+file = "tune.mod"
+file_name = "C:\\music\\tune.mod"
+loop = false
+
+[[sprite]]
+name = "still"
+kind = "still"
+picture = "sky.png"
+picture_name = "..\\..\\still.png"
+picture_size = 12345
+photographic = 1
+reserved_words = [10, 11, 12]
+collision_sound = "hit.wav"
+collision_sound_name = "/etc/hit.wav"
+
+[[sprite]]
+name = "phased"
+kind = "phased"
+picture = "sky.png"
+phases = 2
+phase_durations = [10, 20]
+
+[[slide]]
+texts = ["one", "two", "seven", "sixteen"]
+values = [3, 4, 5, 6, 100000, 11, 12, 13, 15]
+reserved_words = [8, 14]
+block1 = "hit.wav"
+)";
+
+// Every package the build makes comes back byte for byte: unpacked, its description builds the
+// same bytes again.
+TEST(PackageCommands, UnpackGivesBackEveryPackageTheBuildMakesByteForByte) {
+    testing::TempFolder folder;
+    // The golden shows, the example show, the example on a player with the module library it
+    // carries, and a show that uses every key.
+    const std::pair<const char*, std::function<fs::path(const fs::path&)>> cases[] = {
+        {"gradient and two discs",
+         [](const fs::path& at) { return WrittenPackage(at, GradientAndTwoDiscsPackage()); }},
+        {"picture, alpha and matte",
+         [](const fs::path& at) { return WrittenPackage(at, PictureAlphaAndMattePackage()); }},
+        {"bouncing collisions",
+         [](const fs::path& at) { return WrittenPackage(at, BouncingCollisionsPackage()); }},
+        {"the example show",
+         [](const fs::path& at) {
+             BuildExampleShow(at);
+             return at / "demo.pkg";
+         }},
+        {"the example show on a player",
+         [](const fs::path& at) {
+             BuildExampleShow(at);
+             EXPECT_TRUE(
+                 authoring::WriteBytesToFile((at / "player.scr").string(), PlayerWithSlot()));
+             EXPECT_TRUE(authoring::WriteBytesToFile((at / "lib.dll").string(), AsBytes("LIB")));
+             EXPECT_EQ(std::system(Pack("build " + InQuotes(at / "show.toml") + " -o " +
+                                        InQuotes(at / "demo.scr") + " --player " +
+                                        InQuotes(at / "player.scr") + " --music-library " +
+                                        InQuotes(at / "lib.dll") + " >/dev/null")
+                                       .c_str()),
+                       0);
+             return at / "demo.scr";
+         }},
+        {"every key",
+         [](const fs::path& at) {
+             for (const char* name : {"lib.dll", "card.bin", "sky.png", "tune.mod", "hit.wav"}) {
+                 EXPECT_TRUE(authoring::WriteBytesToFile((at / name).string(),
+                                                         AsBytes(std::string("bytes of ") + name)));
+             }
+             std::ofstream(at / "every.toml") << kEveryKeyShow;
+             EXPECT_EQ(std::system(Pack("build " + InQuotes(at / "every.toml") + " -o " +
+                                        InQuotes(at / "in.pkg"))
+                                       .c_str()),
+                       0);
+             return at / "in.pkg";
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path at = folder.Path() / name;
+        fs::create_directories(at / "deep" / "er");
+        const fs::path file = make(at);
+        Bytes original = authoring::ReadFileBytes(file.string()).value_or(Bytes{});
+        // The tiny player's package slot stands behind its sections, where the package would be
+        // looked for, so its place is given.
+        const bool player = file.extension() == ".scr";
+        if (player && original.size() > 0x1000) {
+            original.erase(original.begin(), original.begin() + 0x1000);
+        }
+        ASSERT_FALSE(original.empty());
+        std::string printed;
+        // Unpacked two folders down, so that a name climbing out would land in at/.
+        const Bytes rebuilt =
+            UnpackAndBuildAgain(file, at / "deep" / "er", printed, player ? "--offset 4096" : "");
+        EXPECT_TRUE(rebuilt == original)
+            << "rebuilt " << rebuilt.size() << " bytes of " << original.size();
+        EXPECT_NE(printed.find("byte for byte"), std::string::npos) << printed;
+    }
+    // The names of the every-key show became plain names inside assets/, and nothing was written
+    // where they point.
+    const fs::path every = folder.Path() / "every key";
+    for (const char* name : {"sky.png", "still.png", "tune.mod", "hit.wav"}) {
+        EXPECT_TRUE(fs::exists(every / "deep" / "er" / "show" / "assets" / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(every / "still.png"));
+    EXPECT_FALSE(fs::exists(every / "deep" / "sky.png"));
+    EXPECT_FALSE(fs::exists(fs::path("/etc/hit.wav")));
+}
+
+// A package written with the other forms a document may take plays the same once it has gone
+// through unpack and build, and inspect tells the same about it.
+TEST(PackageCommands, UnpackedForeignPackagesPlayTheSame) {
+    struct Form {
+        const char* name;
+        authoring::DocumentForm document;
+        bool optionalBlock;
+    };
+    const Form forms[] = {
+        {"UTF-16 strings", {authoring::LengthForm::Shortest, true}, false},
+        {"word-length strings and the optional block", {authoring::LengthForm::Word, false}, true},
+        {"dword-length UTF-16 strings", {authoring::LengthForm::Dword, true}, true},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        testing::TempFolder folder;
+        // Sprites of the three classes in another order than the build writes them, and a slide.
+        DocumentSpec document;
+        testing::SetGoldenGradient(document);
+        SpriteSpec still = KeyedSprite(KeyedDisc(20, 240, 240, 40), 300, 100, 0, 0);
+        still.className = "CSprite";
+        SpriteSpec phased = KeyedSprite(KeyedDisc(16, 40, 220, 90), 500, 260, 0, 0);
+        phased.className = "CPhasedSprite";
+        document.sprites = {still, KeyedSprite(KeyedDisc(24, 230, 40, 40), 100, 200, 200, 60),
+                            phased};
+        document.slides.emplace_back().text1 = "slide";
+        authoring::PackageContents contents;
+        contents.saverName = "Foreign";
+        contents.noSplash = 1;
+        if (form.optionalBlock) {
+            contents.optionalBlock =
+                authoring::OptionalHeaderBlock{{5, 6}, 7, 8, {"a", "b", "", "d"}};
+        }
+        contents.document = authoring::WriteDocument(document, form.document);
+        const fs::path original = folder.Path() / "foreign.pkg";
+        ASSERT_TRUE(
+            authoring::WriteBytesToFile(original.string(), authoring::BuildPackage(contents)));
+
+        std::string printed;
+        const Bytes rebuilt = UnpackAndBuildAgain(original, folder.Path(), printed);
+        EXPECT_NE(printed.find("plays the same"), std::string::npos) << printed;
+        const fs::path output = folder.Path() / "output.txt";
+        std::string frames[2];
+        std::string facts[2];
+        for (int i = 0; i < 2; ++i) {
+            const fs::path package = i == 0 ? original : folder.Path() / "rebuilt.pkg";
+            const CommandResult rendered = RunCommand(
+                std::string("\"") + SHOWSAVER_RENDER_PATH + "\" " + InQuotes(package) +
+                    " --ticks 30 --every 10 --seed 5 --out " + InQuotes(folder.Path() / "frames"),
+                output);
+            EXPECT_EQ(rendered.status, 0) << rendered.output;
+            // The hashes of the frames, without the file names.
+            for (std::size_t at = rendered.output.find("hash "); at != std::string::npos;
+                 at = rendered.output.find("hash ", at + 1)) {
+                frames[i] += rendered.output.substr(at, 21) + "\n";
+            }
+            const CommandResult inspected =
+                RunCommand(Pack("inspect " + InQuotes(package)), output);
+            EXPECT_EQ(inspected.status, 0) << inspected.output;
+            // Everything but where the document starts and how long the compressed header is.
+            std::istringstream lines(inspected.output);
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.starts_with("package ") && !line.starts_with("header: ") &&
+                    !line.starts_with("document: ")) {
+                    facts[i] += line + "\n";
+                }
+            }
+        }
+        EXPECT_EQ(frames[0], frames[1]);
+        EXPECT_EQ(frames[0].size(), 3u * 22u) << frames[0];
+        EXPECT_EQ(facts[0], facts[1]);
+    }
+}
+
+// A package whose bytes are not exactly what a description says builds, and which the
+// description can't hold, is refused with what it holds named; nothing is written then, and a
+// folder with files in it is written into only with --force.
+TEST(PackageCommands, UnpackRefusesWhatNoDescriptionHoldsAndKeepsToItsFolder) {
+    const auto packageWith =
+        [](const std::function<void(authoring::PackageContents&, DocumentSpec&)>& change) {
+            authoring::PackageContents contents;
+            contents.saverName = "Refused";
+            DocumentSpec document;
+            document.sprites.push_back(KeyedSprite(KeyedDisc(8, 1, 2, 3), 0, 0, 0, 0));
+            change(contents, document);
+            contents.document = authoring::WriteDocument(document);
+            return authoring::BuildPackage(contents);
+        };
+    struct Case {
+        const char* name;
+        Bytes package;
+        const char* options;
+        bool folderHasAFile;
+        bool succeeds;
+        const char* printed;
+    };
+    Bytes trailing = packageWith([](auto&, auto&) {});
+    trailing.push_back(0);
+    const Case cases[] = {
+        {"a notice in a single-byte code page",
+         packageWith([](auto& p, auto&) { p.ownerNotice = "Caf\xE9"; }), "", false, false,
+         "saver.notice is not UTF-8"},
+        {"a sprite whose picture is not carried", packageWith([](auto&, auto& d) {
+             d.sprites[0].picture.clear();
+             d.sprites[0].picturePath = "C:\\pics\\ball.png";
+         }),
+         "", false, false, "sprite[0].picture"},
+        {"a document version no description writes",
+         packageWith([](auto&, auto& d) { d.version = 351; }), "", false, false,
+         "document.version"},
+        {"a colour with bits above its 24",
+         packageWith([](auto&, auto& d) { d.solidColour = 0x01000000; }), "", false, false,
+         "document.background.solid_colour"},
+        {"bytes after the document", trailing, "", false, false, "1 bytes after the end"},
+        {"no package at all", Bytes(16, 0xEE), "", false, false, "header"},
+        {"a folder with a file in it", packageWith([](auto&, auto&) {}), "", true, false,
+         "--force"},
+        {"the same with --force", packageWith([](auto&, auto&) {}), "--force", true, true,
+         "byte for byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder folder;
+        const fs::path file = folder.Path() / "in.pkg";
+        ASSERT_TRUE(authoring::WriteBytesToFile(file.string(), c.package));
+        const fs::path target = folder.Path() / "show";
+        if (c.folderHasAFile) {
+            fs::create_directory(target);
+            std::ofstream(target / "notes.txt") << "mine";
+        }
+        const CommandResult result = RunCommand(
+            Pack("unpack " + InQuotes(file) + " -o " + InQuotes(target) + " " + c.options),
+            folder.Path() / "output.txt");
+        EXPECT_EQ(result.status == 0, c.succeeds) << result.output;
+        EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
+        EXPECT_EQ(fs::exists(target / "show.toml"), c.succeeds);
+        if (c.folderHasAFile) {
+            EXPECT_TRUE(fs::exists(target / "notes.txt"));
+        } else if (!c.succeeds) {
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- animations
+
+// Runs a command and returns what it printed on its standard output alone.
+std::string Printed(const std::string& command, const fs::path& folder) {
+    const fs::path file = folder / "printed.txt";
+    EXPECT_EQ(std::system((command + " >\"" + file.string() + "\" 2>/dev/null").c_str()), 0)
+        << command;
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The frames written as an animation decode, with ImageMagick (an animated PNG through its
+// ffmpeg delegate), into the frames written as PNG files: as many, each shown K × 50 ms, the
+// first and the last of the same pixels. The show keeps to colours a GIF's palette holds
+// exactly (black, full red, full cyan), so the GIF's frames are exact too.
+TEST(RenderCommand, AnimationsDecodeIntoTheWrittenFrames) {
+    testing::TempFolder folder;
+    DocumentSpec document;
+    document.backgroundType = kBackgroundSolid;
+    document.solidColour = 0;
+    document.sprites.push_back(KeyedSprite(KeyedDisc(24, 255, 0, 0), 100, 200, 200, 60));
+    document.sprites.push_back(KeyedSprite(KeyedDisc(16, 0, 255, 255), 500, 260, -160, -100));
+    const fs::path package = folder.Path() / "show.pkg";
+    ASSERT_TRUE(authoring::WriteBytesToFile(package.string(),
+                                            testing::GoldenPackage(document, "Animated")));
+    struct Case {
+        const char* file;
+        const char* decoder; // ImageMagick's name for the format, where it needs one
+        const char* options;
+        const char* sizes; // each frame's canvas size
+        int frames;
+    };
+    const Case cases[] = {
+        {"show.png", "apng:", "--every 10", "320 240", 4},
+        {"show.gif", "", "--every 10", "320 240", 4},
+        // A quarter of the screen: each side halved.
+        {"half.gif", "", "--every 10 --scale 50", "160 120", 4},
+        // Every frame a tick apart: 50 ms each.
+        {"ticks.png", "apng:", "--every 1", "320 240", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path frames = folder.Path() / (std::string(c.file) + "-frames");
+        const fs::path animation = folder.Path() / c.file;
+        const CommandResult rendered =
+            RunCommand(std::string("\"") + SHOWSAVER_RENDER_PATH + "\" " + InQuotes(package) +
+                           " --size 320x240 --ticks 40 " + c.options + " --out " +
+                           InQuotes(frames) + " --animation " + InQuotes(animation),
+                       folder.Path() / "output.txt");
+        ASSERT_EQ(rendered.status, 0) << rendered.output;
+        const std::string decoded = std::string(c.decoder) + animation.string();
+
+        // The frame count and each frame's canvas, and its delay: a GIF's in hundredths of a
+        // second through ImageMagick, an animated PNG's in seconds through ffprobe (ImageMagick
+        // reads no delays from it).
+        const std::string canvases =
+            Printed("identify -format \"%W %H\\n\" \"" + decoded + "\"", folder.Path());
+        std::string expected;
+        for (int i = 0; i < c.frames; ++i) {
+            expected += std::string(c.sizes) + "\n";
+        }
+        EXPECT_EQ(canvases, expected);
+        const bool gif = fs::path(c.file).extension() == ".gif";
+        const int every = c.frames == 4 ? 10 : 1;
+        const std::string delays =
+            gif ? Printed("identify -format \"%T\\n\" \"" + decoded + "\"", folder.Path())
+                : Printed("ffprobe -v error -show_entries frame=pkt_duration_time -of csv=p=0 \"" +
+                              animation.string() + "\"",
+                          folder.Path());
+        std::string expectedDelays;
+        for (int i = 0; i < c.frames; ++i) {
+            // 10 ticks of 50 ms: 50 hundredths, 0.5 s; 1 tick: 5 hundredths, 0.05 s.
+            expectedDelays += gif ? std::to_string(every * 5) + "\n"
+                                  : (every == 10 ? "0.500000\n" : "0.050000\n");
+        }
+        EXPECT_EQ(delays, expectedDelays);
+
+        if (std::string(c.options).find("--scale") != std::string::npos) {
+            continue;
+        }
+        // The first and the last frame, whole (later frames carry only what changed), against
+        // the PNG frames written beside them: no pixel differs.
+        const fs::path coalesced = folder.Path() / (std::string(c.file) + "-decoded");
+        fs::create_directory(coalesced);
+        ASSERT_EQ(std::system(("convert \"" + decoded + "\" -coalesce \"" +
+                               (coalesced / "frame-%d.png").string() + "\"")
+                                  .c_str()),
+                  0);
+        const std::pair<int, int> checks[] = {{0, every}, {c.frames - 1, 40}};
+        for (const auto& [index, tick] : checks) {
+            SCOPED_TRACE(tick);
+            char written[32];
+            std::snprintf(written, sizeof written, "frame-%04d.png", tick);
+            const std::string differing =
+                RunCommand("compare -metric AE \"" +
+                               (coalesced / ("frame-" + std::to_string(index) + ".png")).string() +
+                               "\" \"" + (frames / written).string() + "\" null:",
+                           folder.Path() / "compare.txt")
+                    .output;
+            EXPECT_EQ(differing, "0");
+        }
+    }
+
+    // A name that says neither format is refused before anything is played.
+    const CommandResult refused =
+        RunCommand(std::string("\"") + SHOWSAVER_RENDER_PATH + "\" " + InQuotes(package) +
+                       " --animation " + InQuotes(folder.Path() / "show.mng"),
+                   folder.Path() / "output.txt");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.output.find(".png or .gif"), std::string::npos) << refused.output;
 }
 
 } // namespace

@@ -66,16 +66,19 @@ TEST_F(ShowSprites, ScalingWithTheScreenFollowsThePrimaryMonitor) {
         bool preview;
         Rect primary;
         int expectedWidth;
+        int expectedHeight;
     };
     const Case cases[] = {
         // Exactly the design size: no scaling.
-        {"640 x 480", false, {0, 0, 640, 480}, 8},
+        {"640 x 480", false, {0, 0, 640, 480}, 8, 6},
         // Twice the design size doubles the zoom: 100 x 2.0 = 200 percent.
-        {"1280 x 960", false, {0, 0, 1280, 960}, 16},
+        {"1280 x 960", false, {0, 0, 1280, 960}, 16, 12},
         // The preview never scales, whatever the monitor.
-        {"preview", true, {0, 0, 1280, 960}, 8},
+        {"preview", true, {0, 0, 1280, 960}, 8, 6},
         // A monitor away from the origin: only its size counts.
-        {"offset 1280 x 960", false, {-1280, 0, 0, 960}, 16},
+        {"offset 1280 x 960", false, {-1280, 0, 0, 960}, 16, 12},
+        // Not 4:3: 1280 / 640 = 2.0 across, 720 / 480 = 1.5 down, so 200 and 150 percent.
+        {"1280 x 720", false, {0, 0, 1280, 720}, 16, 9},
     };
     for (const Case& c : cases) {
         CScreenSaverDoc document;
@@ -86,6 +89,8 @@ TEST_F(ShowSprites, ScalingWithTheScreenFollowsThePrimaryMonitor) {
         CreateShowSprites(m_live, document, stage, c.preview, c.primary);
         ASSERT_EQ(m_live.GetCount(), 1u) << c.what;
         EXPECT_EQ(m_live.Sprites()[0]->GetWidth(), c.expectedWidth) << c.what;
+        // The converted block's own height (the phase height is refreshed only by drawing).
+        EXPECT_EQ(m_live.Sprites()[0]->CDibKTO::GetHeight(), c.expectedHeight) << c.what;
         EXPECT_EQ(stage.fullRepaints, 1) << c.what;
     }
 
@@ -95,6 +100,46 @@ TEST_F(ShowSprites, ScalingWithTheScreenFollowsThePrimaryMonitor) {
     RecordingStage stage(1280, 960);
     CreateShowSprites(m_live, document, stage, false, {0, 0, 1280, 960});
     EXPECT_EQ(m_live.Sprites()[0]->GetWidth(), 8);
+}
+
+TEST_F(ShowSprites, ARandomVelocityWithoutRangeDrawsNoNumber) {
+    auto still = Designed();
+    still->m_randomVelocity = 1;
+    still->m_vx = 7.0;
+    auto random = Designed();
+    random->m_randomStart = 1;
+    m_document.m_spriteList.Add(still);
+    m_document.m_spriteList.Add(random);
+    RecordingStage stage(640, 480);
+    // Seed 1 gives 41, 18467, 6334, 26500: the first copy's wait, the second copy's wait, then
+    // the second sprite's x and y. Ranges of 0 draw nothing in between.
+    SeedRandom(1);
+    CreateShowSprites(m_live, m_document, stage, false, {0, 0, 640, 480});
+    ASSERT_EQ(m_live.GetCount(), 2u);
+    auto* first = dynamic_cast<CAnimSprite*>(m_live.Sprites()[0].get());
+    auto* second = dynamic_cast<CAnimSprite*>(m_live.Sprites()[1].get());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->m_vx, 7.0);
+    EXPECT_EQ(first->m_vy, 0.0);
+    EXPECT_EQ(second->m_x, 6334 % 640);
+    EXPECT_EQ(second->m_y, 26500 % 480);
+}
+
+TEST_F(ShowSprites, TheBounceHeightUsesThePictureBeforeTheZoom) {
+    // Zoomed to 200 percent the block is 16 x 12, but the bounce height is measured with the
+    // decoded picture's phase height 6: 480 - (240 + 6) = 234, not 480 - (240 + 12) = 228.
+    auto zoomed = Designed();
+    zoomed->m_zoomX = 200;
+    zoomed->m_zoomY = 200;
+    m_document.m_spriteList.Add(zoomed);
+    RecordingStage stage(640, 480);
+    CreateShowSprites(m_live, m_document, stage, false, {0, 0, 640, 480});
+    ASSERT_EQ(m_live.GetCount(), 1u);
+    auto* live = dynamic_cast<CAnimSprite*>(m_live.Sprites()[0].get());
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->CDibKTO::GetHeight(), 12);
+    EXPECT_EQ(live->m_bounceHeight, 234);
 }
 
 TEST_F(ShowSprites, LiveSpritesArePlacedInViewPixelsWithRandomStartAndVelocity) {

@@ -44,13 +44,56 @@ TEST_F(SpriteCollision, TangentialMotionIsKept) {
     auto a = Ball(20, 20, 100, 100, 100.0, 30.0);
     auto b = Ball(20, 20, 115, 100, 0.0, 0.0);
     a->Collide(*b, false);
-    // The back-off (t = 5 / 100) moves A's centre to (95, 98.5): the normal tilts a little, so
-    // the exchange is not exact; it must still be nearly a clean hand-over.
-    EXPECT_NEAR(a->m_vx, 0.0, 15.0);
-    EXPECT_NEAR(a->m_vy, 30.0, 15.0);
-    EXPECT_NEAR(b->m_vx, 100.0, 15.0);
+    // The back-off (overlap 5 over closing speed 100: t = 0.05) moves A's centre to
+    // (95, 98.5), so the contact normal is (20, 1.5) / c with c^2 = 402.25. A's normal part is
+    // 2045 / c and its tangential part (1.5 x 100 - 20 x 30) / c = -450 / c; equal masses swap
+    // the normal parts (B's is 0). So A keeps only its tangential part:
+    // (-450 x 1.5, 450 x 20) / c^2, and B takes the normal part: 2045 x (20, 1.5) / c^2.
+    EXPECT_NEAR(a->m_vx, -675.0 / 402.25, 1e-9);
+    EXPECT_NEAR(a->m_vy, 9000.0 / 402.25, 1e-9);
+    EXPECT_NEAR(b->m_vx, 40900.0 / 402.25, 1e-9);
+    EXPECT_NEAR(b->m_vy, 3067.5 / 402.25, 1e-9);
     EXPECT_NEAR(a->m_vx + b->m_vx, 100.0, 1e-9) << "momentum along x is kept (equal masses)";
     EXPECT_NEAR(a->m_vy + b->m_vy, 30.0, 1e-9) << "and along y";
+}
+
+TEST_F(SpriteCollision, ABackOffOfMoreThanATickIsNotTaken) {
+    // A creeps right at 2 while falling at 10; B waits 10 to its right. Overlap 10 over closing
+    // speed 2 gives t = 5, more than one: t becomes 0 and the normal stays the x axis, so A's
+    // normal part (2) goes to B and A keeps its tangential fall. (Backing off by 5, or by 1,
+    // would tilt the normal and mix the parts.)
+    auto a = Ball(20, 20, 100, 100, 2.0, 10.0);
+    auto b = Ball(20, 20, 110, 100, 0.0, 0.0);
+    a->Collide(*b, false);
+    EXPECT_DOUBLE_EQ(a->m_vx, 0.0);
+    EXPECT_DOUBLE_EQ(a->m_vy, 10.0);
+    EXPECT_DOUBLE_EQ(b->m_vx, 2.0);
+    EXPECT_DOUBLE_EQ(b->m_vy, 0.0);
+}
+
+TEST_F(SpriteCollision, TheRadiiComeFromTheWidthsAlone) {
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        int dx;
+        int dy;
+        bool collide;
+    };
+    const Case cases[] = {
+        // Centres sqrt(15^2 + 40^2) = 42.7 apart; the rectangles overlap. Tall and narrow: radii
+        // 10 + 10, too far apart (the heights would give 50 + 50).
+        {"tall", 20, 100, 15, 40, false},
+        // Wide and flat: radii 50 + 50, close enough (the heights would give 10 + 10).
+        {"wide", 100, 20, 40, 15, true},
+    };
+    for (const Case& c : cases) {
+        auto a = Ball(c.width, c.height, 100, 100, 100.0, 0.0);
+        auto b = Ball(c.width, c.height, 100 + c.dx, 100 + c.dy, 0.0, 0.0);
+        a->Collide(*b, false);
+        EXPECT_EQ(a->m_vx != 100.0, c.collide) << c.what;
+        EXPECT_EQ(b->m_vx != 0.0, c.collide) << c.what;
+    }
 }
 
 TEST_F(SpriteCollision, AnImmovableObstacleKeepsItsVelocityAndReflectsTheOther) {
@@ -178,6 +221,34 @@ TEST_F(SpriteCollision, OnlySpritesOfTheSameNonZeroGroupCollide) {
         EXPECT_EQ(a->m_vx, c.collide ? -100.0 : 100.0) << c.what;
         EXPECT_EQ(b->m_vx, c.collide ? 100.0 : -100.0) << c.what;
     }
+}
+
+TEST_F(SpriteCollision, TheEarlierSpriteOfTheListIsAInThePass) {
+    // Equal masses: A is not heavier, so B's sound plays. B is the later sprite of the list.
+    CSpriteList list;
+    auto earlier = Ball(20, 20, 100, 100, 100.0, 0.0);
+    auto later = Ball(20, 20, 115, 100, -100.0, 0.0);
+    earlier->m_collisionSound = {4, Bytes{'R', 'I', 'F', 'E'}};
+    later->m_collisionSound = {4, Bytes{'R', 'I', 'F', 'L'}};
+    list.Add(earlier);
+    list.Add(later);
+    list.CollideSprites();
+    EXPECT_EQ(m_host.playedSounds, std::vector<Bytes>{later->m_collisionSound.data});
+}
+
+TEST_F(SpriteCollision, APairThatStillMeetsAfterTheExchangeIsNotHandledAgainInThePass) {
+    // Both fast to the right, A catching up: the exchange gives 700 and 900, both clamped to
+    // 500, so the pair does not separate. Handled a second time it would sound again.
+    CSpriteList list;
+    auto a = Ball(20, 20, 100, 100, 900.0, 0.0);
+    auto b = Ball(20, 20, 115, 100, 700.0, 0.0);
+    b->m_collisionSound = {4, Bytes{'R', 'I', 'F', 'B'}};
+    list.Add(a);
+    list.Add(b);
+    list.CollideSprites();
+    EXPECT_EQ(a->m_vx, 500.0);
+    EXPECT_EQ(b->m_vx, 500.0);
+    EXPECT_EQ(m_host.playedSounds.size(), 1u);
 }
 
 TEST_F(SpriteCollision, EachPairIsHandledOncePerPass) {

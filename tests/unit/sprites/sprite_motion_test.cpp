@@ -6,6 +6,7 @@
 #include "sprite_test_support.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace showsaver {
@@ -150,6 +151,19 @@ TEST_F(SpriteMotion, AWrapWithPauseHidesTheSpriteUntilTheDrawMatchesItsDelay) {
     EXPECT_EQ(sprite->m_x, 10);
 }
 
+TEST_F(SpriteMotion, AWrapWithPauseWhoseDrawIsZeroStillWaits) {
+    auto sprite = MakeSprite(10, 10, 660, 100);
+    sprite->m_motion = MOTION_LINEAR;
+    sprite->m_edgeMode = EDGE_WRAP_PAUSE;
+    sprite->m_vx = 400.0;
+    // Seed 754: the state becomes 754 x 214013 + 2531011 = 163896813, whose bits 16 to 30 give
+    // 2500, and 2500 mod 500 = 0. A delay of 0 would mean "moving", so it becomes 1.
+    SeedRandom(754);
+    ASSERT_TRUE(sprite->Move(m_stage, true));
+    EXPECT_EQ(sprite->m_x, -10);
+    EXPECT_EQ(sprite->m_hiddenDelay, 1);
+}
+
 TEST_F(SpriteMotion, AWaitOtherThanWrapWithPauseNeverHoldsTheSpriteBack) {
     auto sprite = MakeSprite(10, 10, 100, 100);
     sprite->m_motion = MOTION_LINEAR;
@@ -201,6 +215,34 @@ TEST_F(SpriteMotion, EdgeBounceReversesOnlyTowardTheEdgeReached) {
     }
 }
 
+TEST_F(SpriteMotion, TheTopAndBottomEdgesPlayTheVerticalEdgesOwnSound) {
+    struct Case {
+        const char* what;
+        int startY;
+        double vy;
+        int expectedY;
+    };
+    const Case cases[] = {
+        // Reaches the top moving up: 10 - 20 = -10.
+        {"top edge", 10, -400.0, -10},
+        // Passes H - height (470) moving down.
+        {"bottom edge", 460, 400.0, 480},
+    };
+    for (const Case& c : cases) {
+        m_host.playedSounds.clear();
+        auto sprite = MakeSprite(10, 10, 100, c.startY);
+        sprite->m_motion = MOTION_LINEAR;
+        sprite->m_edgeMode = EDGE_BOUNCE;
+        sprite->m_hedgeSound = SoundBlock('H');
+        sprite->m_vedgeSound = SoundBlock('V');
+        sprite->m_vy = c.vy;
+        ASSERT_TRUE(sprite->Move(m_stage, true)) << c.what;
+        EXPECT_EQ(sprite->m_y, c.expectedY) << c.what;
+        EXPECT_EQ(sprite->m_vy, -c.vy) << c.what;
+        EXPECT_EQ(m_host.playedSounds, std::vector<Bytes>{SoundBlock('V').data}) << c.what;
+    }
+}
+
 TEST_F(SpriteMotion, EdgeSoundsPlayOnlyWhenAsked) {
     auto sprite = MakeSprite(10, 10, 10, 100);
     sprite->m_motion = MOTION_LINEAR;
@@ -246,6 +288,21 @@ TEST_F(SpriteMotion, ABouncingSpriteSoundsAtEachFloorContact) {
         EXPECT_EQ(sprite->m_y, expectedTops[tick]) << "tick " << tick + 1;
         EXPECT_EQ(m_host.playedSounds.size(), expectedSounds[tick]) << "tick " << tick + 1;
     }
+}
+
+TEST_F(SpriteMotion, ABouncingSpriteTouchesTheFloorSilentlyWithoutSounds) {
+    // The same hops as above, moved without sounds: the floor contacts at ticks 3 and 5 stay
+    // silent.
+    auto sprite = MakeSprite(10, 20, 100, 360);
+    sprite->m_motion = MOTION_BOUNCE;
+    sprite->m_bounceHeight = 100;
+    sprite->m_vedgeSound = SoundBlock('V');
+    sprite->m_vy = 1800.0;
+    for (int tick = 1; tick <= 5; ++tick) {
+        ASSERT_TRUE(sprite->Move(m_stage, false));
+    }
+    EXPECT_EQ(sprite->m_y, 459) << "the sprite did hop";
+    EXPECT_TRUE(m_host.playedSounds.empty());
 }
 
 // The ticks (1-based) at which the phase changed, over the given number of ticks.
@@ -309,6 +366,62 @@ TEST_F(SpriteMotion, ASinglePhaseSpriteStillAsksForARepaintOncePerPeriod) {
     EXPECT_EQ(m_stage.dirty, (std::vector<Rect>{place, place, place, place}))
         << "the unchanged rectangle, reported as a move, twice";
     EXPECT_EQ(sprite->m_phase, 0);
+}
+
+// When its period ends, a still single-phase sprite is repainted only while the frame does not
+// already hold it whole, drawn as it would be drawn now; the step still reports the change, so
+// the collision pass runs as before.
+TEST_F(SpriteMotion, AStillSpriteIsRepaintedOnlyWhileTheFrameDoesNotShowItAsItIs) {
+    struct Case {
+        const char* what;
+        int x;
+        std::function<void(CAnimSprite&, CDibKTO&)> before;
+        bool repainted;
+    };
+    const auto drawWhole = [](CAnimSprite& sprite, CDibKTO& frame) {
+        sprite.DrawSprite(frame, frame.GetRect());
+    };
+    const Case cases[] = {
+        {"never drawn", 100, [](CAnimSprite&, CDibKTO&) {}, true},
+        {"drawn whole", 100, drawWhole, false},
+        {"drawn whole as far as the frame reaches", 638, drawWhole, false},
+        {"drawn in part", 100,
+         [](CAnimSprite& sprite, CDibKTO& frame) {
+             sprite.DrawSprite(frame, Rect{100, 100, 102, 104});
+         },
+         true},
+        {"drawn whole, then given another opacity", 100,
+         [&](CAnimSprite& sprite, CDibKTO& frame) {
+             drawWhole(sprite, frame);
+             sprite.m_opacity = 50;
+         },
+         true},
+        {"drawn whole, then composed over without the sprites", 100,
+         [&](CAnimSprite& sprite, CDibKTO& frame) {
+             drawWhole(sprite, frame);
+             sprite.ForgetDrawn();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSpriteList list;
+        list.m_pView = &m_stage;
+        auto sprite = MakeSprite(4, 4, c.x, 100);
+        sprite->m_phaseRate = 30; // 3000 / 30 = 100 ms: every second tick
+        list.Add(sprite);
+        CDibKTO frame(32);
+        ASSERT_TRUE(frame.Create(640, 480));
+        c.before(*sprite, frame);
+        m_stage.dirty.clear();
+        EXPECT_FALSE(sprite->Move(m_stage, true));
+        EXPECT_TRUE(sprite->Move(m_stage, true));
+        const Rect place{c.x, 100, c.x + 4, 104};
+        const std::vector<Rect> expected =
+            c.repainted ? std::vector<Rect>{place, place} : std::vector<Rect>{};
+        EXPECT_EQ(m_stage.dirty, expected);
+        EXPECT_EQ(sprite->m_x, c.x);
+    }
 }
 
 TEST_F(SpriteMotion, APhaseRateOfZeroHoldsThePhaseInsteadOfDividingByZero) {

@@ -6,11 +6,23 @@
 #include "hosts/posix/posix_file_system.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 namespace {
+
+// Xlib's default error handler ends the process. A request about a window the server has already
+// destroyed (the toolkit can wake its event loop through the show window while that window
+// closes) is harmless, so errors are reported and the player goes on to end cleanly.
+int ReportXError(Display* display, XErrorEvent* event) {
+    char text[160] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::cerr << "showsaver: X error ignored: " << text << " (request "
+              << static_cast<int>(event->request_code) << ")\n";
+    return 0;
+}
 
 [[nodiscard]] std::optional<std::uint64_t> NumberFromEnvironment(const char* name) {
     const char* text = std::getenv(name);
@@ -66,6 +78,8 @@ int Run(int argc, char** argv) {
         return 1;
     }
 
+    // Installed before the video system starts, so its own handler passes errors on to this one.
+    XSetErrorHandler(ReportXError);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "showsaver: no display to play on (" << SDL_GetError() << ")\n";
         return 1;

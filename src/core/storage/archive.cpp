@@ -1,4 +1,4 @@
-#include "core/package/archive.h"
+#include "core/storage/archive.h"
 
 #include "core/base/code_page.h"
 #include "platform/services.h"

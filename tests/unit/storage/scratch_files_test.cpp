@@ -1,5 +1,4 @@
-#include "core/package/package_header.h"
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 #include "hosts/headless/headless_host.h"
 #include "support/forwarding_file_system.h"
 #include "support/temp_folder.h"
@@ -29,10 +28,7 @@ protected:
         TheScratchState() = ScratchState{};
         TheScratchState().scratchFolder = temp.Slash();
     }
-    void TearDown() override {
-        TheScratchState() = ScratchState{};
-        ThePackageHeader() = PackageHeader{};
-    }
+    void TearDown() override { TheScratchState() = ScratchState{}; }
     headless::HeadlessHost host;
     testing::TempFolder temp;
 };
@@ -175,62 +171,8 @@ TEST_F(ScratchTest, DeleteIfPresentLeavesFoldersAndMissingNamesAlone) {
     EXPECT_TRUE(fs::is_directory(temp.Path() / "folder"));
 }
 
-TEST_F(ScratchTest, ShutdownCleanUpRemovesTheExpandedFilesAndTheIntroCopy) {
-    PackageHeader& header = ThePackageHeader();
-    header.musicLibraryPath = (temp.Path() / "qvmmp.dll").string();
-    header.splashPicturePath = (temp.Path() / "splash.png").string();
-    header.dialogPicturePath = (temp.Path() / "dialog.bmp").string();
-    header.previewPicturePath = (temp.Path() / "fixedpreview.jpg").string();
-    header.fixedPreviewImage = HDIB(Bytes(64, 0));
-    for (const std::string* path : {&header.musicLibraryPath, &header.splashPicturePath,
-                                    &header.dialogPicturePath, &header.previewPicturePath}) {
-        Touch(*path);
-    }
-    TheScratchState().introScratchPath = (temp.Path() / "vrel0001.avi").string();
-    Touch(TheScratchState().introScratchPath);
-    bool unloaded = false;
-    TheScratchState().unloadMusicLibrary = [&] {
-        unloaded = fs::exists(temp.Path() / "qvmmp.dll"); // unloaded before its file goes
-    };
-
-    DeleteExtractedFiles();
-
-    EXPECT_TRUE(unloaded);
-    EXPECT_TRUE(fs::is_empty(temp.Path()));
-    EXPECT_FALSE(header.fixedPreviewImage);
-    EXPECT_TRUE(header.musicLibraryPath.empty());
-    EXPECT_EQ(host.sleeps, std::vector<std::uint32_t>{200}) << "one attempt, one wait";
-}
-
-// Real files, except that deleting one chosen file fails (as while an engine holds it).
-class StubbornFileSystem final : public testing::ForwardingFileSystem {
-public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-    std::string stubborn;
-    int deleteCalls = 0;
-
-    [[nodiscard]] bool DeleteFile(const std::string& path) override {
-        ++deleteCalls;
-        return path != stubborn && m_real.DeleteFile(path);
-    }
-};
-
-TEST_F(ScratchTest, AnIntroCopyThatCannotBeDeletedIsTriedTenTimes) {
-    StubbornFileSystem files(host.files);
-    platform::Host().files = &files;
-    files.stubborn = (temp.Path() / "vrel0001.avi").string();
-    TheScratchState().introScratchPath = files.stubborn;
-    Touch(files.stubborn);
-
-    DeleteExtractedFiles();
-
-    EXPECT_EQ(files.deleteCalls, 10);
-    EXPECT_EQ(host.sleeps, std::vector<std::uint32_t>(10, 200));
-    EXPECT_TRUE(TheScratchState().introScratchPath.empty());
-}
-
 TEST_F(ScratchTest, TheSweepStopsAtTheFirstFileThatCannotBeDeleted) {
-    StubbornFileSystem files(host.files);
+    testing::StubbornFileSystem files(host.files);
     platform::Host().files = &files;
     Touch(temp.Path() / "vrel0001.tmp");
     Touch(temp.Path() / "vrel0002.tmp");

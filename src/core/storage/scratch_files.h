@@ -61,8 +61,4 @@ void DeleteScratchFiles();
 // Deletes the file at path when there is one (a folder of that name is left alone).
 void DeleteFileIfPresent(const std::string& path);
 
-// The shutdown clean-up: unloads the music library, deletes the files expanded from the
-// package, frees the fixed preview picture and deletes the intro copy (with retries).
-void DeleteExtractedFiles();
-
 } // namespace showsaver

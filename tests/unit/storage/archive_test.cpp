@@ -1,6 +1,6 @@
 #include "authoring/archive_writer.h"
 #include "core/base/memory_file.h"
-#include "core/package/archive.h"
+#include "core/storage/archive.h"
 #include "hosts/headless/headless_host.h"
 
 #include <functional>

@@ -110,11 +110,6 @@ private:
     std::unordered_map<std::string_view, const RuntimeClass*> m_classes;
 };
 
-// Adds the player's document stream classes to a registry.
-void RegisterDocumentClasses(ClassRegistry& classes);
-// The player's document stream classes, registered once.
-const ClassRegistry& DocumentClasses();
-
 // Reads the archive encoding from a file, starting at a given offset, through a 4 KB buffer.
 // Every read that runs past the data throws ArchiveException(EndOfFile); nothing is allocated
 // for a size larger than what remains of the file.

@@ -1,7 +1,6 @@
-#include "core/saver/scratch_files.h"
+#include "core/storage/scratch_files.h"
 
 #include "core/base/text.h"
-#include "core/package/package_header.h"
 #include "platform/services.h"
 
 #include <cctype>
@@ -13,8 +12,6 @@ namespace {
 
 constexpr int kLastScratchCounter = 9999;
 constexpr std::size_t kMaxExtensionLength = 8;
-constexpr int kIntroDeleteAttempts = 10;
-constexpr std::uint32_t kIntroDeleteWaitMs = 200;
 
 platform::IFileSystem& Files() {
     return *platform::Host().files;
@@ -201,33 +198,6 @@ void DeleteScratchFiles() {
 void DeleteFileIfPresent(const std::string& path) {
     if (!path.empty() && Files().Kind(path) == platform::PathKind::File) {
         (void)Files().DeleteFile(path);
-    }
-}
-
-void DeleteExtractedFiles() {
-    ScratchState& scratch = TheScratchState();
-    if (scratch.unloadMusicLibrary) {
-        scratch.unloadMusicLibrary();
-    }
-    PackageHeader& header = ThePackageHeader();
-    for (std::string* path :
-         {&header.musicLibraryPath, &header.splashPicturePath, &header.dialogPicturePath}) {
-        DeleteFileIfPresent(*path);
-        path->clear();
-    }
-    header.fixedPreviewImage.Reset();
-    DeleteFileIfPresent(header.previewPicturePath);
-    header.previewPicturePath.clear();
-
-    if (!scratch.introScratchPath.empty()) {
-        // A media engine may still hold the intro file for a moment after it was closed.
-        for (int attempt = 0; attempt < kIntroDeleteAttempts &&
-                              Files().Kind(scratch.introScratchPath) == platform::PathKind::File;
-             ++attempt) {
-            (void)Files().DeleteFile(scratch.introScratchPath);
-            platform::Host().clock->Sleep(kIntroDeleteWaitMs);
-        }
-        scratch.introScratchPath.clear();
     }
 }
 
