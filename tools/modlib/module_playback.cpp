@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace showsaver::modlib {
@@ -91,11 +92,21 @@ struct FileCloser {
     return value;
 }
 
+// The record of a module with these texts. Records are never changed once made, so a module
+// played again (looping music restarts it at each end) shares its first record, and the
+// records grow only with the number of different modules a process plays.
 [[nodiscard]] const MMPMODINFO* KeepRecord(openmpt_module* module) {
+    std::string name = Metadata(module, "title");
+    std::string typeName = Metadata(module, "type_long");
     const std::lock_guard lock(g_recordsLock);
+    for (const ModuleRecord& kept : g_records) {
+        if (kept.name == name && kept.typeName == typeName) {
+            return &kept.info;
+        }
+    }
     ModuleRecord& record = g_records.emplace_back();
-    record.name = Metadata(module, "title");
-    record.typeName = Metadata(module, "type_long");
+    record.name = std::move(name);
+    record.typeName = std::move(typeName);
     record.info.name = record.name.c_str();
     record.info.typeName = record.typeName.c_str();
     return &record.info;

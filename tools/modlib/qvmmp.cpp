@@ -35,6 +35,13 @@ void PublishDevice(HWAVEOUT device) {
     InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&g_hWaveOut), device);
 }
 
+// Clears the published handle when it is still this playback's device: a player that does not
+// wait for an ended playback may already have started the next one, whose device stays.
+void WithdrawDevice(HWAVEOUT device) {
+    InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&g_hWaveOut), nullptr,
+                                      device);
+}
+
 // The end-to-end tests follow the device's life through the player's trace file.
 void TestTrace(std::string_view line) {
     char path[MAX_PATH + 1] = {};
@@ -78,7 +85,7 @@ public:
     ~WaveOutSink() override {
         if (m_device != nullptr) {
             // The player must not steer a device that is being closed.
-            PublishDevice(nullptr);
+            WithdrawDevice(m_device);
             waveOutReset(m_device);
             for (Buffer& buffer : m_buffers) {
                 if (buffer.prepared) {

@@ -64,8 +64,7 @@ namespace {
 
 // True when the show's music plays through the module-music library.
 [[nodiscard]] bool HasModuleMusic(const authoring::ShowDescription& show) {
-    const int kind = GetFileKind(show.document.musicPath);
-    return kind == kFileKindMod || kind == kFileKindS3m || kind == kFileKindXm;
+    return IsModuleKind(GetFileKind(show.document.musicPath));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ constexpr std::array kKindTable{
     KindEntry{"WM", 44},   KindEntry{"WMA", 45},   KindEntry{"WMV", 46},  KindEntry{"RMI", 47},
     KindEntry{"HTM", 48},  KindEntry{"HTML", 48},  KindEntry{"HTX", 48},  KindEntry{"ALX", 48},
     KindEntry{"STM", 48},  KindEntry{"SHTML", 48}, KindEntry{"SHTM", 48}, KindEntry{"DHTML", 48},
-    KindEntry{"ASP", 49},  KindEntry{"SWF", 50},   KindEntry{"DEL", 100},
+    KindEntry{"ASP", 49},  KindEntry{"SWF", 50},   KindEntry{"IT", 51},   KindEntry{"DEL", 100},
 };
 
 // Kind 42 takes every extension that starts with these letters ("SAU", "SAU2", ...).

@@ -17,6 +17,14 @@ inline constexpr int kFileKindWav = 34;
 inline constexpr int kFileKindXm = 35;
 inline constexpr int kFileKindSau = 42;
 inline constexpr int kFileKindSwf = 50;
+// Impulse Tracker modules: a kind after the others, so that no existing number changes.
+inline constexpr int kFileKindIt = 51;
+
+// True for the kinds the module-music library plays: MOD, S3M, XM and IT.
+[[nodiscard]] constexpr bool IsModuleKind(int kind) {
+    return kind == kFileKindMod || kind == kFileKindS3m || kind == kFileKindXm ||
+           kind == kFileKindIt;
+}
 
 // The kind of a file from the text after the last '.' of its name (the whole name when it has
 // no '.'), compared without regard to case; 0 for an empty name or an unknown extension.

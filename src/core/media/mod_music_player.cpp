@@ -62,13 +62,14 @@ bool CModMusicPlayer::Play() {
             out->Restart();
         }
     } else {
-        if (library->IsInMMPlay() != 0) {
-            return false;
-        }
         // A module that ended by itself left its thread finished but not yet joined (the player
-        // stays in the playing state); it is ended properly before a new one is made.
+        // stays in the playing state); it is ended properly before a new one is made, and before
+        // the library is asked whether it is busy, as that thread may still be leaving it.
         if (m_thread.joinable()) {
             EndThread();
+        }
+        if (library->IsInMMPlay() != 0) {
+            return false;
         }
         platform::ISound* sound = platform::Host().sound;
         if (sound == nullptr || !sound->ProbeWaveOutput()) {

@@ -12,7 +12,7 @@
 
 namespace showsaver {
 
-// Module music (MOD, S3M, XM) through the module-music library, which plays on a thread of its
+// Module music (MOD, S3M, XM, IT) through the module-music library, which plays on a thread of its
 // own. The player talks to that thread only through the argument block and the playback mutex.
 class CModMusicPlayer final : public CMusicPlayer {
 public:

@@ -27,8 +27,7 @@ MusicLibraryState& TheMusicLibraryState() {
 }
 
 [[nodiscard]] bool IsModuleMusic(const std::string& path) {
-    const int kind = GetFileKind(path);
-    return kind == kFileKindMod || kind == kFileKindS3m || kind == kFileKindXm;
+    return IsModuleKind(GetFileKind(path));
 }
 
 } // namespace

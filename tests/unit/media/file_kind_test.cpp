@@ -29,6 +29,8 @@ TEST(FileKind, NamesAreSortedByTheTextAfterTheirLastDot) {
         {"photo.jp", 0, "a prefix of an extension is not that extension"},
         {"PAGE.DHTML", 48, "the longest web extension"},
         {"old.del", 100, "the deleted-file kind"},
+        {"song.It", 51, "Impulse Tracker modules have a kind of their own"},
+        {"song.itx", 0, "and only the whole extension is one"},
         {"c:\\shows.v2\\sprite", 0, "a dot in a folder name leaves an unknown extension"},
     };
     for (const auto& c : cases) {
@@ -44,6 +46,17 @@ TEST(FileKind, PicturesAndMusicHaveTheKindsTheLoadersDispatchOn) {
     EXPECT_EQ(GetFileKind("a.mod"), kFileKindMod);
     EXPECT_EQ(GetFileKind("a.s3m"), kFileKindS3m);
     EXPECT_EQ(GetFileKind("a.xm"), kFileKindXm);
+    EXPECT_EQ(GetFileKind("a.it"), kFileKindIt);
+}
+
+TEST(FileKind, OnlyTheTrackerKindsAreModuleMusic) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a.mod", true},  {"a.S3M", true},  {"a.xm", true},   {"a.IT", true},   {"a.mid", false},
+        {"a.wav", false}, {"a.mp3", false}, {"a.rmi", false}, {"a.swf", false}, {"a", false},
+    };
+    for (const auto& [name, module] : cases) {
+        EXPECT_EQ(IsModuleKind(GetFileKind(name)), module) << name;
+    }
 }
 
 TEST(FileKind, OnlyNamesThatBeginWithAnInternetPrefixAreNetworkAddresses) {

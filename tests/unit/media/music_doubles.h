@@ -4,10 +4,13 @@
 #include "platform/music_library.h"
 #include "platform/services.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace showsaver::testing {
@@ -22,6 +25,9 @@ struct ScriptedLibraryLog {
     int lengthMs = 7680;
     unsigned char bpm = 125;
     MMPMODINFO info{};
+    // How long a playback stays in the library (IsInMMPlay non-zero) after it has reported the
+    // module's end, as a library that closes its device on the way out does.
+    int leaveAfterMs = 0;
 
     void WaitForPlays(int count) {
         std::unique_lock guard(lock);
@@ -35,9 +41,10 @@ public:
     explicit ScriptedMusicLibrary(std::shared_ptr<ScriptedLibraryLog> log)
         : m_log(std::move(log)) {}
 
-    [[nodiscard]] int IsInMMPlay() override { return 0; }
+    [[nodiscard]] int IsInMMPlay() override { return m_busy.load(); }
     [[nodiscard]] unsigned char GetMmpBpm() override { return m_log->bpm; }
     int DoMMPlay(_MODARGS* args) override {
+        m_busy.store(1);
         auto* mutex = static_cast<std::mutex*>(args->mutex);
         {
             const std::lock_guard guard(*mutex);
@@ -47,9 +54,15 @@ public:
             args->finished->store(1);
             args->loopLeft.store(1);
         }
-        const std::lock_guard guard(m_log->lock);
-        ++m_log->plays;
-        m_log->changed.notify_all();
+        int leaveAfterMs = 0;
+        {
+            const std::lock_guard guard(m_log->lock);
+            ++m_log->plays;
+            leaveAfterMs = m_log->leaveAfterMs;
+            m_log->changed.notify_all();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(leaveAfterMs));
+        m_busy.store(0);
         return 1;
     }
     [[nodiscard]] platform::IWaveControl* MMPGetModHWavOut() override { return nullptr; }
@@ -60,6 +73,7 @@ public:
 
 private:
     std::shared_ptr<ScriptedLibraryLog> m_log;
+    std::atomic<int> m_busy{0};
 };
 
 } // namespace showsaver::testing

@@ -115,6 +115,7 @@ TEST_F(MusicTest, TheFileKindChoosesTheModulePlayerOrTheEngine) {
         {"tune.XM", true},   // the kind ignores case
         {"a.mod", true},     // ProTracker
         {"b.S3m", true},     // Scream Tracker 3
+        {"e.It", true},      // Impulse Tracker, which the library plays too
         {"song.ogg", false}, // a kind the table does not know goes to the engine
         {"c.wav", false},    // wave files are not module music
         {"d.MID", false},    // nor are MIDI files
@@ -230,6 +231,9 @@ TEST_F(MusicTest, RenderedShowsPollTheMusicEveryHundredMillisecondsOfShowTime) {
 
 TEST_F(MusicTest, PlayAfterTheModuleEndedByItselfPlaysItAgain) {
     UseScriptedLibrary();
+    // The library is still busy for a moment after the module's end: the new Play ends the old
+    // thread before it asks the library whether it is free.
+    m_library->leaveAfterMs = 100;
     // Played once: the module ends and its thread with it, while the player stays "playing".
     ASSERT_TRUE(StartMusicFile("theme.mod", false, true));
     m_library->WaitForPlays(1);
