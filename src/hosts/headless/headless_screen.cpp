@@ -166,6 +166,8 @@ PaletteEntry HeadlessScreen::IndexColor(std::uint16_t index) const {
 }
 
 void HeadlessScreen::Put(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    x += m_originX;
+    y += m_originY;
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return;
     }
@@ -313,6 +315,15 @@ void HeadlessScreen::DrawOverlays() {
     }
 }
 
+void HeadlessScreen::SetClientOrigin(int x, int y) {
+    if (x == m_originX && y == m_originY) {
+        return;
+    }
+    m_originX = x;
+    m_originY = y;
+    std::fill(m_pixels.begin(), m_pixels.end(), std::uint8_t{0});
+}
+
 void HeadlessScreen::AddBlankArea(const Rect& area) {
     m_blankAreas.push_back(area);
     DrawOverlays();
@@ -381,6 +392,8 @@ long HeadlessSaverWindow::DefaultCreate() {
 void HeadlessSaverWindow::Place(const Rect& screenRect) {
     calls.emplace_back("Place");
     m_screenRect = screenRect;
+    m_screen.SetClientOrigin(screenRect.left - m_desktopRect.left,
+                             screenRect.top - m_desktopRect.top);
 }
 
 void HeadlessSaverWindow::InvalidateAndUpdate() {

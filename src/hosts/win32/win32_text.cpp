@@ -65,12 +65,16 @@ std::string WindowTextOf(HWND window) {
     return text;
 }
 
+BYTE FontQuality(bool antialiased) {
+    return antialiased ? DEFAULT_QUALITY : NONANTIALIASED_QUALITY;
+}
+
 HFONT CreateFontOfFace(std::string_view face, int height, int weight, bool antialiased) {
     const std::string faceName(face);
     const HFONT font =
         CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
-                    DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
+                    CLIP_DEFAULT_PRECIS, FontQuality(antialiased), DEFAULT_PITCH | FF_DONTCARE,
+                    faceName.c_str());
     if (font == nullptr) {
         return nullptr;
     }
@@ -111,8 +115,7 @@ HFONT GdiTextRenderer::FontFor(const platform::TextFont& font) {
         // Not even the fallback face: the system's own choice for it still draws something.
         const std::string fallback(kUiFallbackFace);
         made = CreateFontA(font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           font.antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, FontQuality(font.antialiased),
                            DEFAULT_PITCH | FF_DONTCARE, fallback.c_str());
     }
     if (made != nullptr) {
