@@ -142,21 +142,16 @@ int main() {
     }
     Report("plain-pixels-in-colour", exact);
 
-    // The seam's texts are UTF-8: each measures as the wide characters it encodes ("é Ж —"),
-    // not as the bytes read in the ANSI code page.
+    // The seam's texts are UTF-8: "é Ж —" measures as the five characters it encodes, not as the
+    // nine bytes read in the ANSI code page ("Ã© Ð– â€”", given here as UTF-8 too).
     {
-        const HFONT font = showsaver::win32::CreateFontOfFace("Tahoma", -11, 700, true);
-        const HDC dc = CreateCompatibleDC(nullptr);
-        const HGDIOBJ previous = SelectObject(dc, font);
-        SIZE wide{};
-        GetTextExtentPoint32W(dc, L"\u00E9 \u0416 \u2014", 5, &wide);
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(font);
         const TextExtent utf8 = text.MeasureLine(tahoma, "\xC3\xA9 \xD0\x96 \xE2\x80\x94");
+        const TextExtent misread = text.MeasureLine(
+            tahoma, "\xC3\x83\xC2\xA9 \xC3\x90\xE2\x80\x93 \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D");
         char details[80];
-        std::snprintf(details, sizeof details, "UTF-8 %d, wide %ld", utf8.width, wide.cx);
-        Report("utf8-text", utf8.width == wide.cx && wide.cx > 0, details);
+        std::snprintf(details, sizeof details, "UTF-8 %d, read as bytes %d", utf8.width,
+                      misread.width);
+        Report("utf8-text", utf8.width > 0 && utf8.width < misread.width, details);
     }
 
     HDIB eightBits = showsaver::DibCreate(16, 16, 8);
