@@ -195,8 +195,8 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
     presented.push_back(destination);
 
     // The columns that come from inside the frame and land on the screen, worked out once; a
-    // row then needs only its own checks.
-    const std::int64_t left = destination.left;
+    // row then needs only its own checks. The destination is in client coordinates.
+    const std::int64_t left = std::int64_t{destination.left} + m_originX;
     const std::int64_t sourceX = transfer.sourceX;
     const std::int64_t firstColumn = std::max<std::int64_t>({0, -sourceX, -left});
     const std::int64_t endColumn =
@@ -214,7 +214,7 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
     }
     const int rows = destination.Height();
     for (int row = 0; row < rows; ++row) {
-        const std::int64_t y = std::int64_t{destination.top} + row;
+        const std::int64_t y = std::int64_t{destination.top} + m_originY + row;
         // The source is bottom-up: the destination's last row is the source's first.
         const std::int64_t sourceRow = std::int64_t{transfer.sourceRow} + (rows - 1 - row);
         if (y < 0 || y >= m_height || sourceRow < 0 || sourceRow >= frameHeight) {
@@ -304,7 +304,9 @@ void HeadlessScreen::DrawOverlays() {
         clip->DrawOnScreen();
     }
     for (const Rect& area : m_blankAreas) {
-        const Rect visible = Intersect(area, ClientRect());
+        const Rect visible = Intersect(Rect{area.left + m_originX, area.top + m_originY,
+                                            area.right + m_originX, area.bottom + m_originY},
+                                       Rect{0, 0, m_width, m_height});
         if (visible.IsEmpty()) {
             continue;
         }
