@@ -1,10 +1,14 @@
 // Checks the player's application manifest under wine, for the end-to-end tests: it is embedded
-// as the program's manifest resource with the settings it must carry, and the system reads it
-// (an activation context made from it answers with its DPI awareness).
+// as the program's manifest resource with the settings it must carry, and the system accepts it
+// (an activation context made from it answers with its DPI settings).
 //
 //   manifest_probe.exe PLAYER
+//   manifest_probe.exe screen
 //
-// Prints one line per check, "ok NAME" or "wrong NAME: details".
+// The first prints one line per check, "ok NAME" or "wrong NAME: details". The second prints
+// "screen WIDTH HEIGHT dpi DPI" as this program sees them: it carries no DPI awareness of its
+// own, so at a raised system DPI a system that virtualises unaware programs gives it the
+// screen in 96-DPI units, where the player (aware through its manifest) gets the pixels.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,12 +51,36 @@ std::string ManifestText(const char* path) {
 using QuerySettings = BOOL(WINAPI*)(DWORD, HANDLE, const WCHAR*, const WCHAR*, WCHAR*, SIZE_T,
                                     SIZE_T*);
 
+// One setting of an activation context, as UTF-8 ("" when the context has none). Each setting
+// lives in the namespace of the Windows version that brought it.
+std::string ContextSetting(HANDLE context, const WCHAR* space, const WCHAR* name) {
+    const auto query = reinterpret_cast<QuerySettings>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryActCtxSettingsW")));
+    WCHAR value[64] = {};
+    SIZE_T written = 0;
+    if (query == nullptr ||
+        query(0, context, space, name, value, sizeof value / sizeof value[0], &written) == FALSE) {
+        return {};
+    }
+    char narrow[64] = {};
+    WideCharToMultiByte(CP_UTF8, 0, value, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: manifest_probe PLAYER\n");
+        std::fprintf(stderr, "usage: manifest_probe PLAYER | screen\n");
         return 2;
+    }
+    if (std::strcmp(argv[1], "screen") == 0) {
+        const HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        std::printf("screen %d %d dpi %d\n", GetSystemMetrics(SM_CXSCREEN),
+                    GetSystemMetrics(SM_CYSCREEN), dpi);
+        return 0;
     }
     const std::string text = ManifestText(argv[1]);
     Report("embedded", !text.empty(), "no manifest resource");
@@ -78,16 +106,12 @@ int main(int argc, char** argv) {
     const HANDLE made = CreateActCtxA(&context);
     Report("read", made != INVALID_HANDLE_VALUE, "the system refuses the manifest");
     if (made != INVALID_HANDLE_VALUE) {
-        const auto query = reinterpret_cast<QuerySettings>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryActCtxSettingsW")));
-        WCHAR value[64] = {};
-        SIZE_T written = 0;
-        const bool answered =
-            query != nullptr && query(0, made, nullptr, L"dpiAwareness", value,
-                                      sizeof value / sizeof value[0], &written) != FALSE;
-        char narrow[64] = {};
-        WideCharToMultiByte(CP_UTF8, 0, value, -1, narrow, sizeof narrow, nullptr, nullptr);
-        Report("dpi-awareness", answered && std::strncmp(narrow, "PerMonitorV2", 12) == 0, narrow);
+        const std::string aware = ContextSetting(
+            made, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware");
+        Report("dpi-aware", aware == "true/pm", aware);
+        const std::string awareness = ContextSetting(
+            made, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness");
+        Report("dpi-awareness", awareness.starts_with("PerMonitorV2"), awareness);
         ReleaseActCtx(made);
     }
     return g_wrong == 0 ? 0 : 1;

@@ -107,9 +107,10 @@ int main() {
            wrapped.width <= 100 && wrapped.width > 0 && wrapped.height >= 3 * line.height);
 
     // Fonts that may be smoothed ask for the system's default quality, so that the user's own
-    // choice (ClearType, greyscale or none) holds; the others are never smoothed.
+    // choice (ClearType, greyscale or none) holds; the others are never smoothed. (Made as the
+    // renderer makes them, with its fallback when the face is missing.)
     for (const bool antialiased : {true, false}) {
-        const HFONT font = showsaver::win32::CreateFontOfFace("Tahoma", -11, 400, antialiased);
+        const HFONT font = showsaver::win32::CreateTextFont("Tahoma", -11, 400, antialiased);
         LOGFONTA described{};
         const bool read =
             font != nullptr && GetObjectA(font, sizeof described, &described) == sizeof described;

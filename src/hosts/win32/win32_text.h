@@ -23,6 +23,10 @@ namespace showsaver::win32 {
 [[nodiscard]] HFONT CreateFontOfFace(std::string_view face, int height, int weight,
                                      bool antialiased);
 
+// The font the text seam draws with: the face, else "Arial", else whatever the system makes
+// for "Arial" (never null unless GDI fails).
+[[nodiscard]] HFONT CreateTextFont(std::string_view face, int height, int weight, bool antialiased);
+
 // The text seam through GDI: fonts made with CreateFont (a face the system lacks becomes
 // "Arial"), the UTF-8 texts measured with GetTextExtentPoint32W and DrawTextW's calculation, and
 // drawn with DrawTextW. Drawing renders the text white on black into a scratch DIB section as a
