@@ -116,14 +116,9 @@ constexpr DWORD kMaxRealPlayerFolder = 259;
     return !panel.empty() && MajorFileVersion(panel) >= kMinQuickTimeVersion;
 }
 
-// RealPlayer is present when its encoder library loads from the folder its key names.
+// RealPlayer is present when its engine library loads from the folder its key names.
 [[nodiscard]] bool RealPlayerPresent() {
-    const std::string folder =
-        RegistryString(HKEY_CLASSES_ROOT, "Software\\RealNetworks\\Preferences\\DT_Common", nullptr,
-                       kMaxRealPlayerFolder)
-            .value_or(std::string());
-    const std::string library = folder + "pnen3260.dll";
-    const HMODULE module = LoadLibraryA(library.c_str());
+    const HMODULE module = LoadLibraryA(RealPlayerLibraryPath().c_str());
     if (module == nullptr) {
         return false;
     }
@@ -132,6 +127,13 @@ constexpr DWORD kMaxRealPlayerFolder = 259;
 }
 
 } // namespace
+
+std::string RealPlayerLibraryPath() {
+    return RegistryString(HKEY_CLASSES_ROOT, "Software\\RealNetworks\\Preferences\\DT_Common",
+                          nullptr, kMaxRealPlayerFolder)
+               .value_or(std::string()) +
+           "pnen3260.dll";
+}
 
 std::vector<std::string> QuickTimeLibraryPaths() {
     std::vector<std::string> paths;
