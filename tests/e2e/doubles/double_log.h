@@ -2,6 +2,7 @@
 // each, appended to the file SHOWSAVER_DOUBLE_LOG names.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <windows.h>
@@ -11,6 +12,20 @@ namespace doubles {
 inline long EnvNumber(const char* name, long fallback) {
     const char* text = std::getenv(name);
     return text != nullptr && *text != '\0' ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+// The pretend clip's picture size, SHOWSAVER_DOUBLE_SIZE (WxH); 320 x 240 when not given.
+struct PictureSize {
+    int width = 320;
+    int height = 240;
+};
+inline PictureSize EnvSize() {
+    PictureSize size;
+    const char* text = std::getenv("SHOWSAVER_DOUBLE_SIZE");
+    if (text == nullptr || std::sscanf(text, "%dx%d", &size.width, &size.height) != 2) {
+        size = PictureSize{};
+    }
+    return size;
 }
 
 inline void Log(const std::string& line) {

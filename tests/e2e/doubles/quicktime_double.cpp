@@ -226,14 +226,8 @@ std::intptr_t Dispatch(std::uint32_t routine, const std::uintptr_t* args) {
     }
     case 0x000200f0: {
         Log("qt NewMovieFromFile " + Number(arg(1)) + " " + Number(arg(4)));
-        int width = 0;
-        int height = 0;
-        const char* size = std::getenv("SHOWSAVER_DOUBLE_SIZE");
-        if (size == nullptr || std::sscanf(size, "%dx%d", &width, &height) != 2) {
-            width = 320;
-            height = 240;
-        }
-        *static_cast<Movie**>(pointer(0)) = new Movie{width, height};
+        const doubles::PictureSize size = doubles::EnvSize();
+        *static_cast<Movie**>(pointer(0)) = new Movie{size.width, size.height};
         InterlockedIncrement(&g_objects);
         return 0;
     }

@@ -76,6 +76,16 @@ private:
     HRESULT STDMETHODCALLTYPE name() override {                                                    \
         return E_NOTIMPL;                                                                          \
     }
+// The places 3 to 10 that several of the engine's interfaces leave unused here.
+#define UNUSED_OPERATIONS_3_TO_10                                                                  \
+    UNUSED_OPERATION(Unused3)                                                                      \
+    UNUSED_OPERATION(Unused4)                                                                      \
+    UNUSED_OPERATION(Unused5)                                                                      \
+    UNUSED_OPERATION(Unused6)                                                                      \
+    UNUSED_OPERATION(Unused7)                                                                      \
+    UNUSED_OPERATION(Unused8)                                                                      \
+    UNUSED_OPERATION(Unused9)                                                                      \
+    UNUSED_OPERATION(Unused10)
 
 // The properties of a site request: the channel to play to.
 class RequestValues final : public IValues, public Counted {
@@ -86,14 +96,7 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return Up(); }
     ULONG STDMETHODCALLTYPE Release() override { return Down(); }
-    UNUSED_OPERATION(Unused3)
-    UNUSED_OPERATION(Unused4)
-    UNUSED_OPERATION(Unused5)
-    UNUSED_OPERATION(Unused6)
-    UNUSED_OPERATION(Unused7)
-    UNUSED_OPERATION(Unused8)
-    UNUSED_OPERATION(Unused9)
-    UNUSED_OPERATION(Unused10)
+    UNUSED_OPERATIONS_3_TO_10
     HRESULT STDMETHODCALLTYPE SetPropertyCString(const char*, const char*) override {
         return E_NOTIMPL;
     }
@@ -148,14 +151,7 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return Up(); }
     ULONG STDMETHODCALLTYPE Release() override { return Down(); }
-    UNUSED_OPERATION(Unused3)
-    UNUSED_OPERATION(Unused4)
-    UNUSED_OPERATION(Unused5)
-    UNUSED_OPERATION(Unused6)
-    UNUSED_OPERATION(Unused7)
-    UNUSED_OPERATION(Unused8)
-    UNUSED_OPERATION(Unused9)
-    UNUSED_OPERATION(Unused10)
+    UNUSED_OPERATIONS_3_TO_10
     UNUSED_OPERATION(Unused11)
 
     // ISiteWindowed
@@ -163,15 +159,9 @@ public:
         char className[64] = {};
         GetClassNameA(parent, className, sizeof className);
         Log("rm site Create " + Hex(static_cast<HRESULT>(style)) + " in " + className);
-        int width = 0;
-        int height = 0;
-        const char* size = std::getenv("SHOWSAVER_DOUBLE_SIZE");
-        if (size == nullptr || std::sscanf(size, "%dx%d", &width, &height) != 2) {
-            width = 320;
-            height = 240;
-        }
-        m_record.window = CreateWindowExA(0, "RealSiteDouble", "", style, 0, 0, width, height,
-                                          parent, nullptr, g_instance, nullptr);
+        const doubles::PictureSize size = doubles::EnvSize();
+        m_record.window = CreateWindowExA(0, "RealSiteDouble", "", style, 0, 0, size.width,
+                                          size.height, parent, nullptr, g_instance, nullptr);
         return m_record.window != nullptr ? S_OK : E_FAIL;
     }
     HRESULT STDMETHODCALLTYPE Destroy() override {
@@ -326,14 +316,7 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return Up(); }
     ULONG STDMETHODCALLTYPE Release() override { return Down(); }
-    UNUSED_OPERATION(Unused3)
-    UNUSED_OPERATION(Unused4)
-    UNUSED_OPERATION(Unused5)
-    UNUSED_OPERATION(Unused6)
-    UNUSED_OPERATION(Unused7)
-    UNUSED_OPERATION(Unused8)
-    UNUSED_OPERATION(Unused9)
-    UNUSED_OPERATION(Unused10)
+    UNUSED_OPERATIONS_3_TO_10
     UNUSED_OPERATION(Unused11)
     UNUSED_OPERATION(Unused12)
     UNUSED_OPERATION(Unused13)
