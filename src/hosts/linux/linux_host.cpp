@@ -90,6 +90,7 @@ LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     services.mixer = &mixer;
     services.sound = &sound;
     services.text = &textRenderer;
+    services.memory = &memory;
     // The process's start-up, for every mode: the settings store the system's proxy they read.
     UseSystemProxyAsFallback();
 }

@@ -11,6 +11,7 @@
 #include "hosts/posix/iconv_text_converter.h"
 #include "hosts/posix/posix_file_system.h"
 #include "hosts/posix/posix_folders.h"
+#include "hosts/posix/posix_memory.h"
 #include "hosts/posix/posix_sockets.h"
 #include "platform/services.h"
 
@@ -92,6 +93,7 @@ public:
     SdlSound sound;
     AlsaMixer mixer;
     X11Graphics graphics;
+    posix::PosixMemory memory;
 
 private:
     platform::Services m_previous;
