@@ -1,7 +1,11 @@
 #include "hosts/linux/linux_media_engines.h"
 
+#include "core/media/file_kind.h"
 #include "core/media/media_wnd.h"
+#include "core/package/string_table.h"
 #include "hosts/headless/headless_clip.h"
+#include "hosts/linux/gst_clip_window.h"
+#include "hosts/linux/gst_playback.h"
 
 #include <algorithm>
 
@@ -16,8 +20,10 @@ LinuxMediaEngines::~LinuxMediaEngines() {
     }
 }
 
-bool LinuxMediaEngines::IsEnginePresent(platform::MediaEngine) {
-    return false;
+bool LinuxMediaEngines::IsEnginePresent(platform::MediaEngine engine) {
+    // RealMedia has no route through the system's framework, so GStreamer's RealMedia reader
+    // stands in for the vendor's engine; the other vendors' engines are simply not there.
+    return engine == platform::MediaEngine::RealPlayer && GstHasElement("rmdemux");
 }
 
 std::unique_ptr<platform::IClipWindow> LinuxMediaEngines::CreateClipWindow() {
@@ -27,8 +33,28 @@ std::unique_ptr<platform::IClipWindow> LinuxMediaEngines::CreateClipWindow() {
     return clip;
 }
 
-std::unique_ptr<CMediaWnd> LinuxMediaEngines::CreateEngineWindow(platform::MediaEngine) {
-    return nullptr;
+std::unique_ptr<CMediaWnd> LinuxMediaEngines::CreateEngineWindow(platform::MediaEngine engine) {
+    if (engine != platform::MediaEngine::RealPlayer) {
+        return nullptr;
+    }
+    return MakeGstWindow(kStringNoRealPlayer);
+}
+
+std::unique_ptr<CMediaWnd> LinuxMediaEngines::CreateSystemMediaWindow(const std::string& path) {
+    const int kind = GetFileKind(path);
+    constexpr int kKindMov = 16;
+    constexpr int kKindQt = 23;
+    return MakeGstWindow(kind == kKindMov || kind == kKindQt ? kStringNoQuickTime
+                                                             : kStringNoMediaPlayer);
+}
+
+std::unique_ptr<CMediaWnd> LinuxMediaEngines::MakeGstWindow(int missingMessage) {
+    const std::uint64_t parent = m_window.XWindow();
+    if (!GstPlaybinAvailable() || parent == 0) {
+        return nullptr;
+    }
+    auto clip = std::make_unique<X11ClipWindow>(parent, [this] { return m_window.ClientOrigin(); });
+    return std::make_unique<CGstClipWnd>(std::move(clip), m_sound, missingMessage);
 }
 
 platform::CursorToken LinuxMediaEngines::SetBusyCursor() {

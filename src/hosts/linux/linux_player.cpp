@@ -7,6 +7,7 @@
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
 #include "core/show/session_show_view.h"
+#include "hosts/linux/gst_playback.h"
 #include "hosts/linux/linux_host.h"
 #include "hosts/linux/linux_media_engines.h"
 #include "hosts/linux/sdl_show_window.h"
@@ -48,8 +49,8 @@ constexpr int kMouseMoveThreshold = 4;
 
 // Everything one show window needs, made before its creation and freed after its destruction.
 struct ShowRuntime {
-    explicit ShowRuntime(SdlShowWindow& window)
-        : media(window), show(window, window, media), news(show),
+    ShowRuntime(SdlShowWindow& window, SdlSound& sound)
+        : media(window, &sound), show(window, window, media), news(show),
           session(window, window, show, &news) {}
 
     LinuxMediaEngines media;
@@ -107,7 +108,11 @@ int PlayShow(const CommandLine& line, std::uint64_t packageOffset, const TestSwi
 
     // The package's side pictures (the fixed preview's, the splash's) decode by their kind.
     SetPictureFileDecoder(ReadPictureByKind);
-    ShowRuntime runtime(window);
+    // Music that is not module music plays through GStreamer into the same sound stream.
+    host.sound.engineFactory = [&host](platform::IMusicEvents& events) {
+        return std::make_unique<GstMusicEngine>(events, host.sound);
+    };
+    ShowRuntime runtime(window, host.sound);
     SaverSession& session = runtime.session;
     window.paint = [&session] { (void)session.OnPaint(); };
 
