@@ -124,8 +124,7 @@ bool X11ClipWindow::TakeExposed() {
     return exposed;
 }
 
-CGstClipWnd::CGstClipWnd(std::unique_ptr<X11ClipWindow> window, SdlSound* sound,
-                         int missingMessage)
+CGstClipWnd::CGstClipWnd(std::unique_ptr<X11ClipWindow> window, SdlSound* sound, int missingMessage)
     : CMediaWnd(std::move(window)), m_sound(sound), m_missingMessage(missingMessage) {
     // Every kind of video loops until the show says otherwise.
     m_loop = 1;
@@ -231,8 +230,7 @@ void CGstClipWnd::Fail() {
     // just ends.
     if (!m_placed) {
         if (platform::IShell* shell = platform::Host().shell) {
-            shell->MessageBox(LoadLocalizedString(m_missingMessage),
-                              platform::MessageIcon::Error);
+            shell->MessageBox(LoadLocalizedString(m_missingMessage), platform::MessageIcon::Error);
         }
     }
     m_playback->Stop();

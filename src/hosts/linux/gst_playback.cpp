@@ -75,8 +75,8 @@ GstFlowReturn TakeSample(GstAppSink* sink, gpointer output) {
     if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         // The device's stream takes it at its own pace: a full queue holds the pipeline back,
         // as a sound card's buffer would. A closed or reset queue drops the samples.
-        const std::span<const std::int16_t> samples(
-            reinterpret_cast<const std::int16_t*>(map.data), map.size / sizeof(std::int16_t));
+        const std::span<const std::int16_t> samples(reinterpret_cast<const std::int16_t*>(map.data),
+                                                    map.size / sizeof(std::int16_t));
         (void)static_cast<SdlWaveOutput*>(output)->Write(samples);
         gst_buffer_unmap(buffer, &map);
     }
@@ -220,10 +220,9 @@ void GstPlayback::Rewind() {
         // Lets a writer held by a full queue go, so that the seek's flush gets through.
         m_output->Reset();
     }
-    if (gst_element_seek_simple(m_playbin, GST_FORMAT_TIME,
-                                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH |
-                                                          GST_SEEK_FLAG_KEY_UNIT),
-                                0) == FALSE) {
+    if (gst_element_seek_simple(
+            m_playbin, GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0) == FALSE) {
         // A file without an index can't seek: opening it again starts it over.
         (void)gst_element_set_state(m_playbin, GST_STATE_READY);
     }
@@ -289,16 +288,16 @@ bool GstPlayback::VideoSize(int& width, int& height) const {
     }
     GstVideoInfo info;
     gst_video_info_init(&info);
-    const bool known = gst_video_info_from_caps(&info, caps) != FALSE && info.width > 0 &&
-                       info.height > 0;
+    const bool known =
+        gst_video_info_from_caps(&info, caps) != FALSE && info.width > 0 && info.height > 0;
     gst_caps_unref(caps);
     if (!known) {
         return false;
     }
     // Pixels that are not square are shown at the width they stand for.
-    width = info.par_d > 0 ? static_cast<int>(static_cast<std::int64_t>(info.width) * info.par_n /
-                                              info.par_d)
-                           : info.width;
+    width = info.par_d > 0
+                ? static_cast<int>(static_cast<std::int64_t>(info.width) * info.par_n / info.par_d)
+                : info.width;
     height = info.height;
     return width > 0;
 }

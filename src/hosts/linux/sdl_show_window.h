@@ -112,7 +112,6 @@ public:
     [[nodiscard]] std::uint64_t XWindow() const;
 
 private:
-
     WindowPlan m_plan;
     SDL_Window* m_window = nullptr;
     std::uint32_t m_windowId = 0;

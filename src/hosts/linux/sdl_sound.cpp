@@ -238,8 +238,9 @@ void SdlSound::AdvanceMusicTime(std::uint32_t milliseconds) {
         owners.push_back(entry.first);
     }
     for (const void* owner : owners) {
-        const auto found = std::find_if(m_tickPolls.begin(), m_tickPolls.end(),
-                                        [owner](const auto& entry) { return entry.first == owner; });
+        const auto found =
+            std::find_if(m_tickPolls.begin(), m_tickPolls.end(),
+                         [owner](const auto& entry) { return entry.first == owner; });
         if (found != m_tickPolls.end()) {
             const std::function<void()> poll = found->second;
             poll();
