@@ -93,6 +93,17 @@ GstFlowReturn TakeSample(GstAppSink* sink, gpointer output) {
     return true;
 }
 
+// A time the pipeline answers (its duration, its position) in seconds; 0 while it doesn't know.
+[[nodiscard]] double QuerySeconds(GstElement* playbin,
+                                  gboolean (*query)(GstElement*, GstFormat, gint64*)) {
+    gint64 nanoseconds = 0;
+    if (playbin == nullptr || query(playbin, GST_FORMAT_TIME, &nanoseconds) == FALSE ||
+        nanoseconds < 0) {
+        return 0.0;
+    }
+    return static_cast<double>(nanoseconds) / kNanosecondsPerSecond;
+}
+
 } // namespace
 
 bool GstPlaybinAvailable() {
@@ -303,23 +314,11 @@ bool GstPlayback::VideoSize(int& width, int& height) const {
 }
 
 double GstPlayback::DurationSeconds() const {
-    gint64 duration = 0;
-    if (m_playbin == nullptr ||
-        gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &duration) == FALSE ||
-        duration < 0) {
-        return 0.0;
-    }
-    return static_cast<double>(duration) / kNanosecondsPerSecond;
+    return QuerySeconds(m_playbin, gst_element_query_duration);
 }
 
 double GstPlayback::PositionSeconds() const {
-    gint64 position = 0;
-    if (m_playbin == nullptr ||
-        gst_element_query_position(m_playbin, GST_FORMAT_TIME, &position) == FALSE ||
-        position < 0) {
-        return 0.0;
-    }
-    return static_cast<double>(position) / kNanosecondsPerSecond;
+    return QuerySeconds(m_playbin, gst_element_query_position);
 }
 
 void GstPlayback::SetPositionSeconds(double seconds) {
