@@ -82,7 +82,7 @@ LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     platform::Services& services = platform::Host();
     services.files = &files;
     services.module = this;
-    services.preferences = &preferences;
+    services.preferences = &keptPreferences;
     services.shell = this;
     services.locale = this;
     services.folders = &folders;

@@ -3,6 +3,7 @@
 #include "core/base/code_page.h"
 #include "hosts/linux/alsa_mixer.h"
 #include "hosts/linux/ini_preference_store.h"
+#include "hosts/linux/libsecret_store.h"
 #include "hosts/linux/sdl_sound.h"
 #include "hosts/linux/x11_graphics.h"
 #include "hosts/pango/pango_text_renderer.h"
@@ -76,6 +77,10 @@ public:
     [[nodiscard]] Rect DesktopRect() override;
 
     IniPreferenceStore preferences{IniPreferenceStore::DefaultPath()};
+    // The desktop's secret store, which alone keeps the proxy password; the store the core uses
+    // sends that one value there and every other one to the file.
+    LibsecretStore secrets;
+    SecretKeepingPreferenceStore keptPreferences{preferences, secrets};
     posix::PosixFileSystem files;
     posix::PosixFolders folders;
     // What the feed download takes onto its thread, shared so that a download still running at

@@ -2,12 +2,14 @@
 
 #include "core/imaging/picture_file.h"
 #include "core/news/news_reader.h"
+#include "core/package/language.h"
 #include "core/package/package_header.h"
 #include "core/saver/preferences.h"
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
 #include "core/show/session_show_view.h"
 #include "hosts/linux/gst_playback.h"
+#include "hosts/linux/gtk_message_box.h"
 #include "hosts/linux/linux_host.h"
 #include "hosts/linux/linux_media_engines.h"
 #include "hosts/linux/sdl_show_window.h"
@@ -87,6 +89,23 @@ int PlayShow(const CommandLine& line, std::uint64_t packageOffset, const TestSwi
     host.fixedSeconds = switches.seed;
     // No sound device is no error: the show plays silently.
     (void)host.sound.Open();
+    if (line.mode != PlayMode::Preview && line.mode != PlayMode::ForeignWindow) {
+        // The player's messages in a box, as the system's player shows them; the preview and a
+        // foreign window belong to another program, where only stderr has them. The toolkit opens
+        // only when a message comes.
+        host.showMessage = [caption = std::filesystem::path(line.package).stem().string()](
+                               std::string_view text, platform::MessageIcon icon) {
+            if (GtkReady()) {
+                // SIGTERM (which SDL turns into its quit event) closes the box; the quit event
+                // stays queued for the show's loop.
+                ShowGtkMessageBox(caption, AnsiToUtf8(text, CodePageForLanguage(LanguageIndex())),
+                                  icon, [] {
+                                      SDL_PumpEvents();
+                                      return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+                                  });
+            }
+        };
+    }
     if (line.mute) {
         host.preferences.Force(platform::Hive::LocalMachine, SharedPreferencesKey(), "bMuteSound",
                                "1");

@@ -2,6 +2,7 @@
 // screen, as the live preview in a foreign window, or inside XScreenSaver's window.
 #include "core/package/pe_overlay.h"
 #include "hosts/linux/command_line.h"
+#include "hosts/linux/gtk_settings_dialog.h"
 #include "hosts/linux/linux_player.h"
 #include "hosts/posix/posix_file_system.h"
 
@@ -74,8 +75,7 @@ int Run(int argc, char** argv) {
         offset = *found;
     }
     if (line.mode == PlayMode::Settings) {
-        std::cerr << "showsaver: the settings dialog is not available in this build\n";
-        return 1;
+        return RunGtkSettings(line.package, offset);
     }
 
     // Installed before the video system starts, so its own handler passes errors on to this one.
