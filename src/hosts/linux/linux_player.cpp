@@ -124,6 +124,18 @@ int PlayShow(const CommandLine& line, std::uint64_t packageOffset, const TestSwi
     // Input ends the show in its own window and full screen; a foreign window's owner (the
     // settings or XScreenSaver) decides for itself.
     const bool inputEnds = window.Plan().kind != WindowPlan::Kind::Foreign;
+    if (host.showMessage && inputEnds) {
+        // A box shown while the show plays (a clip no engine plays) took the keyboard focus;
+        // the show window gets it back when the box is gone, as the owner of a closed box does,
+        // or the full-screen show would stand still as if the user had left it.
+        host.showMessage = [box = std::move(host.showMessage),
+                            &window](std::string_view text, platform::MessageIcon icon) {
+            box(text, icon);
+            if ((SDL_GetWindowFlags(window.Window()) & SDL_WINDOW_SHOWN) != 0) {
+                window.FocusAndActivate();
+            }
+        };
+    }
 
     // The package's side pictures (the fixed preview's, the splash's) decode by their kind.
     SetPictureFileDecoder(ReadPictureByKind);
