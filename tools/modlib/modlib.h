@@ -8,9 +8,11 @@
 #include <mutex>
 #include <string_view>
 
-// The module-music library: plays MOD, S3M and XM files through libxmp to a wave output device.
-// Its four entry points stay in the global namespace with these exact names and signatures,
-// because a build as a separate library exports them under their decorated names.
+// The module-music library: plays module files to a wave output device. Linked into the native
+// players it plays MOD, S3M, XM and IT through libopenmpt (modlib.cpp); the Windows library
+// qvmmp.dll is still built on libxmp (qvmmp_xmp.cpp). Its four entry points stay in the global
+// namespace with these exact names and signatures, because a build as a separate library exports
+// them under their decorated names.
 
 // Non-zero while DoMMPlay is playing a module.
 int IsInMMPlay();
@@ -20,7 +22,8 @@ unsigned char GetMmpBpm();
 // the module ends or the stop request is seen. Keeps the position, the length and the finished
 // flag current through the block's pointers, honours seek requests, sets the loop-left flag
 // when it leaves its loop and publishes a record of the module. Returns 0 when the module could
-// not be played (the finished and loop-left flags are then set at once), else 1.
+// not be played, with the loop-left flag set at once (the linked library leaves the finished
+// flag clear: nothing was played, so nothing ended; the Windows library sets it), else 1.
 int DoMMPlay(_MODARGS* args);
 // Where the library keeps the device it plays on. A player that loads the library as a DLL
 // (qvmmp.dll, built by the same compiler) stores its own device here before the first playback,

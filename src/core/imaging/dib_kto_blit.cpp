@@ -291,9 +291,25 @@ void Mask100_32Sse2(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* 
         _mm_setr_epi16(static_cast<short>(k.matteBlue), static_cast<short>(k.matteGreen),
                        static_cast<short>(k.matteRed), 0, static_cast<short>(k.matteBlue),
                        static_cast<short>(k.matteGreen), static_cast<short>(k.matteRed), 0);
+    // One off the blue, green and red bytes; the fourth stays.
+    const __m128i lessOne = _mm_set1_epi32(0x00010101);
     InGroups<4>(d, s, m, n, k, kMatte ? MaskMatte100_32 : Mask100_32,
                 [&](std::uint8_t* dp, const std::uint8_t* sp, const std::uint8_t* mp) {
                     const __m128i dv = Load(dp);
+                    if constexpr (!kMatte) {
+                        // Four clear or four full mask bytes leave (D × 255) >> 8 or
+                        // (S × 255) >> 8: the channel less one, 0 staying 0.
+                        std::uint32_t four = 0;
+                        std::memcpy(&four, mp, 4);
+                        if (four == 0) {
+                            Store(dp, _mm_subs_epu8(dv, lessOne));
+                            return;
+                        }
+                        if (four == 0xFFFFFFFFu) {
+                            Store(dp, KeepFourthByte(_mm_subs_epu8(Load(sp), lessOne), dv));
+                            return;
+                        }
+                    }
                     __m128i aLo;
                     __m128i aHi;
                     SpreadMask4(mp, aLo, aHi);

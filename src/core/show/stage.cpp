@@ -3,6 +3,7 @@
 #include "core/imaging/display_palette.h"
 #include "core/imaging/resample.h"
 #include "core/package/show_document.h"
+#include "core/show/dirty_rects.h"
 #include "core/sprites/show_sprites.h"
 #include "platform/services.h"
 
@@ -167,7 +168,10 @@ void ShowStage::PresentPreview(platform::DeviceContext dc) {
 }
 
 void ShowStage::AddDirtyRect(const Rect& rect) {
-    if (!m_dirtyRects.empty() && Overlap(m_dirtyRects.front(), rect)) {
+    // The front rectangle takes the new one in where their bounding box costs no more to
+    // repaint than the two apart; otherwise the merge before the repaint separates them.
+    if (!m_dirtyRects.empty() && Overlap(m_dirtyRects.front(), rect) &&
+        JoinsCheaply(m_dirtyRects.front(), rect)) {
         m_dirtyRects.front() = Union(m_dirtyRects.front(), rect);
     } else {
         m_dirtyRects.insert(m_dirtyRects.begin(), rect);
@@ -175,24 +179,16 @@ void ShowStage::AddDirtyRect(const Rect& rect) {
 }
 
 void ShowStage::RepaintDirtyRects() {
-    // Merge until no two rectangles overlap: each merge restarts the scan from the front,
-    // since the grown rectangle may now reach one it was checked against before.
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (std::size_t first = 0; first < m_dirtyRects.size() && !merged; ++first) {
-            for (std::size_t later = first + 1; later < m_dirtyRects.size(); ++later) {
-                if (Overlap(m_dirtyRects[first], m_dirtyRects[later])) {
-                    m_dirtyRects[first] = Union(m_dirtyRects[first], m_dirtyRects[later]);
-                    m_dirtyRects.erase(m_dirtyRects.begin() + static_cast<std::ptrdiff_t>(later));
-                    merged = true;
-                    break;
-                }
-            }
-        }
-    }
+    // Overlapping rectangles are joined where their bounding box is cheaper to repaint than the
+    // parts, and cut apart otherwise, so that no pixel is composed twice and many sprites spread
+    // over a large screen do not join into the whole frame.
+    MergeDirtyRects(m_dirtyRects);
+    // Everything is composed before anything is presented: a presented rectangle's margin may
+    // reach into its neighbours.
     for (const Rect& rect : m_dirtyRects) {
         ComposeRect(rect);
+    }
+    for (const Rect& rect : m_dirtyRects) {
         PresentRect(platform::DeviceContext::None, rect);
     }
     m_dirtyRects.clear();

@@ -125,9 +125,13 @@ void UpdateEnabling(RssWindow& rss) {
 
 void FillControls(RssWindow& rss) {
     const RssSettingsDialog& dialog = rss.dialog;
+    // Setting a check box runs its toggled handler, which reads both boxes back into the
+    // dialog's values: the stored states are taken before the first one is set.
+    const bool useProxy = dialog.useProxy;
+    const bool useProxyAuthentication = dialog.useProxyAuthentication;
     SetActive(rss, kIdUseRss, dialog.useRss);
-    SetActive(rss, kIdUseProxy, dialog.useProxy);
-    SetActive(rss, kIdProxyAuthentication, dialog.useProxyAuthentication);
+    SetActive(rss, kIdUseProxy, useProxy);
+    SetActive(rss, kIdProxyAuthentication, useProxyAuthentication);
     const std::string list = ToToolkitLines(AnsiToUtf8(dialog.feedList, TextCodePage()));
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(rss.feedView));
     gtk_text_buffer_set_text(buffer, list.c_str(), -1);

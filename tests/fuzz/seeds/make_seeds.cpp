@@ -472,6 +472,15 @@ void StructuredSeeds() {
     Add("fuzz_backgrounds", Cat({Filler(48, 77), testing::MakeBmp24(6, 4, 0x11AA33)}));
 }
 
+void ModuleSeeds() {
+    // One module of each format the library plays. Their first two bytes (the title's start,
+    // or the format's mark) also give the target's seek position.
+    Add("fuzz_modlib", authoring::WriteModModule(testing::TwoVoiceSong("seed", 64)));
+    Add("fuzz_modlib", authoring::WriteS3mModule(testing::TwoVoiceSong("seed", 64)));
+    Add("fuzz_modlib", authoring::WriteXmModule(testing::TwoVoiceSong("seed", 16)));
+    Add("fuzz_modlib", testing::ImpulseTrackerSong("seed", 16));
+}
+
 bool WriteAll(const fs::path& out) {
     for (const auto& [target, seeds] : g_seeds) {
         const fs::path folder = out / target;
@@ -516,5 +525,6 @@ int main(int argc, char** argv) {
     PackageSeeds(documents);
     PeSeeds(documents);
     StructuredSeeds();
+    ModuleSeeds();
     return WriteAll(argv[1]) ? 0 : 1;
 }

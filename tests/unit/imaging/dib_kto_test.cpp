@@ -421,14 +421,24 @@ TEST(CDibKTOBlit, GivesTheSameBytesOnTheFastAndThePortablePaths) {
             for (int y = 0; y < height; ++y) {
                 for (int x = 0; x < width; ++x) {
                     // 16-bit pixels keep bit 15 clear; every fifth source pixel is a marker.
-                    const std::uint32_t value = depth == 16 ? random() & 0x7FFFu : random();
+                    std::uint32_t value = depth == 16 ? random() & 0x7FFFu : random();
+                    // Channels at their ends (0 and full) among them.
+                    if ((x + 2 * y) % 7 == 3) {
+                        value = depth == 16 ? 0x7C00u : 0x00FF0000u;
+                    }
                     Put(source, x, y, (x + y) % 5 == 0 ? marker : value);
-                    Put(original, x, y, random());
+                    Put(original, x, y, (x + y) % 6 == 1 ? 0x0000FF00u : random());
                 }
             }
+            // Runs of 1 to 9 mask bytes, each run all clear, all full or varied, so that whole
+            // groups of four are clear or full as well as mixed.
             std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * height);
-            for (auto& a : mask) {
-                a = byte();
+            for (std::size_t at = 0; at < mask.size();) {
+                const std::size_t run = std::min<std::size_t>(1 + random() % 9, mask.size() - at);
+                const unsigned kind = random() % 3;
+                for (std::size_t i = 0; i < run; ++i, ++at) {
+                    mask[at] = kind == 0 ? 0 : kind == 1 ? 255 : byte();
+                }
             }
             mask.front() = 0;
             mask.back() = 255;

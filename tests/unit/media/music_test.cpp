@@ -255,7 +255,7 @@ TEST_F(MusicTest, ModuleThatCannotBeLoadedStaysSilentAndIsNotTriedAgain) {
         bool scripted;
     };
     const Case cases[] = {
-        // The linked library, which reports the failed load as a module that has ended.
+        // Our library: the file is no module, nothing plays and nothing ends.
         {"the linked library", false},
         // A library that reports a failed load as a module played to its end, without a length.
         {"a library that says finished", true},
