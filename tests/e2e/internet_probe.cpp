@@ -2,18 +2,22 @@
 // for the end-to-end tests:
 //
 //   internet_probe.exe HOST PORT PATH
+//   internet_probe.exe trust CERTIFICATE.der
 //
 // Prints one line per way: "cache N", "wininet N", "sockets N" (the bytes each fetched; a raw
 // HTTP reply counts with its headers), "service-http N" (the port the services list gives),
 // and "autodial A B" (the switch read back after setting it off, then on). The switch is put
-// back as it was.
+// back as it was. The second form adds a certificate the test made to the machine's trusted
+// roots of the test prefix, and prints "trusted".
 #include "hosts/win32/win32_services.h"
+#include "hosts/win32/windows_api.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <wincrypt.h>
 
 using showsaver::Bytes;
 using showsaver::ByteView;
@@ -27,9 +31,34 @@ namespace {
     return static_cast<std::size_t>(std::distance(std::istreambuf_iterator<char>(file), {}));
 }
 
+// Adds the DER certificate in the file to the local machine's trusted roots.
+[[nodiscard]] int Trust(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string der{std::istreambuf_iterator<char>(file), {}};
+    const HCERTSTORE store =
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, "ROOT");
+    if (store == nullptr) {
+        std::printf("no root store (%lu)\n", GetLastError());
+        return 1;
+    }
+    const BOOL added = CertAddEncodedCertificateToStore(
+        store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+        static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    if (added) {
+        std::printf("trusted\n");
+    } else {
+        std::printf("not added (%lu)\n", GetLastError());
+    }
+    CertCloseStore(store, 0);
+    return added ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "trust") {
+        return Trust(argv[2]);
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: internet_probe HOST PORT PATH\n");
         return 2;

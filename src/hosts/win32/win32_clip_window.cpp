@@ -233,6 +233,17 @@ void Win32ClipWindow::RealizeShowPalette() {
 }
 
 LRESULT Win32ClipWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_feed) {
+        const DWORD position = GetMessagePos();
+        MSG fed{};
+        fed.hwnd = window;
+        fed.message = message;
+        fed.wParam = wParam;
+        fed.lParam = lParam;
+        fed.time = static_cast<DWORD>(GetMessageTime());
+        fed.pt = POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+        m_feed(fed);
+    }
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
@@ -294,6 +305,7 @@ LRESULT Win32ClipWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         KillFrameTimer();
         m_events = nullptr;
+        m_feed = nullptr;
         m_window.store(nullptr);
         return DefWindowProcA(window, message, wParam, lParam);
     default:

@@ -4,7 +4,9 @@
 #include "platform/media_engines.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <utility>
 #include <vfw.h>
 
 namespace showsaver::win32 {
@@ -37,8 +39,13 @@ public:
 
     // The window itself; null before creation and after destruction.
     [[nodiscard]] HWND Handle() const { return m_window.load(); }
+    // The saver window the clip stands over.
+    [[nodiscard]] HWND ShowWindowHandle() const { return m_showWindow; }
     // Fills the client area black; only from OnPaint.
     void PaintBlack();
+    // An engine that must see the window's messages: every message is offered to the feed before
+    // the window handles it. An empty feed ends the offering.
+    void SetMessageFeed(std::function<void(const MSG&)> feed) { m_feed = std::move(feed); }
 
     // The window procedure's work for one message of this window.
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -52,6 +59,7 @@ private:
 
     HWND m_showWindow;
     const GdiPresenter& m_presenter;
+    std::function<void(const MSG&)> m_feed;
     platform::IClipWindowEvents* m_events = nullptr;
     // Read by the timer thread through Exists.
     std::atomic<HWND> m_window{nullptr};

@@ -83,19 +83,23 @@ constexpr DWORD kMaxRealPlayerFolder = 259;
     return folder;
 }
 
+// The system folder with its backslash; empty when the system can't say.
+[[nodiscard]] std::string SystemFolder() {
+    char system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? WithBackslash(system) : std::string();
+}
+
 // QuickTime's control panel file: the one the control panel list names, the one in the system
-// folder, or the one under the program files folder, the first that exists.
-[[nodiscard]] bool QuickTimePresent() {
+// folder, or the one under the program files folder, the first that exists; empty when none does.
+[[nodiscard]] std::string QuickTimeControlPanelFile() {
     std::string panel =
         RegistryString(HKEY_LOCAL_MACHINE,
                        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cpls",
                        "QuickTime", MAX_PATH)
             .value_or(std::string());
     if (!FileExists(panel)) {
-        char system[MAX_PATH] = {};
-        const UINT length = GetSystemDirectoryA(system, MAX_PATH);
-        panel = (length > 0 && length < MAX_PATH ? WithBackslash(system) : std::string()) +
-                "quicktime.cpl";
+        panel = SystemFolder() + "quicktime.cpl";
     }
     if (!FileExists(panel)) {
         const std::optional<std::string> programs =
@@ -104,17 +108,17 @@ constexpr DWORD kMaxRealPlayerFolder = 259;
         panel =
             WithBackslash(programs.value_or(std::string())) + "QuickTime\\QTSystem\\QuickTime.cpl";
     }
-    return FileExists(panel) && MajorFileVersion(panel) >= kMinQuickTimeVersion;
+    return FileExists(panel) ? panel : std::string();
 }
 
-// RealPlayer is present when its encoder library loads from the folder its key names.
+[[nodiscard]] bool QuickTimePresent() {
+    const std::string panel = QuickTimeControlPanelFile();
+    return !panel.empty() && MajorFileVersion(panel) >= kMinQuickTimeVersion;
+}
+
+// RealPlayer is present when its engine library loads from the folder its key names.
 [[nodiscard]] bool RealPlayerPresent() {
-    const std::string folder =
-        RegistryString(HKEY_CLASSES_ROOT, "Software\\RealNetworks\\Preferences\\DT_Common", nullptr,
-                       kMaxRealPlayerFolder)
-            .value_or(std::string());
-    const std::string library = folder + "pnen3260.dll";
-    const HMODULE module = LoadLibraryA(library.c_str());
+    const HMODULE module = LoadLibraryA(RealPlayerLibraryPath().c_str());
     if (module == nullptr) {
         return false;
     }
@@ -123,6 +127,25 @@ constexpr DWORD kMaxRealPlayerFolder = 259;
 }
 
 } // namespace
+
+std::string RealPlayerLibraryPath() {
+    return RegistryString(HKEY_CLASSES_ROOT, "Software\\RealNetworks\\Preferences\\DT_Common",
+                          nullptr, kMaxRealPlayerFolder)
+               .value_or(std::string()) +
+           "pnen3260.dll";
+}
+
+std::vector<std::string> QuickTimeLibraryPaths() {
+    std::vector<std::string> paths;
+    const std::string panel = QuickTimeControlPanelFile();
+    if (const std::size_t slash = panel.find_last_of("\\/"); slash != std::string::npos) {
+        paths.push_back(panel.substr(0, slash + 1) + "QuickTime.qts");
+    }
+    if (const std::string system = SystemFolder(); !system.empty()) {
+        paths.push_back(system + "QuickTime.qts");
+    }
+    return paths;
+}
 
 bool Win32MediaEngines::IsEnginePresent(platform::MediaEngine engine) {
     return IsEngineInstalled(engine);

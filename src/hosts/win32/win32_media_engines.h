@@ -4,12 +4,21 @@
 #include "hosts/win32/windows_api.h"
 #include "platform/media_engines.h"
 
+#include <string>
+#include <vector>
+
 namespace showsaver::win32 {
 
 class GdiPresenter;
 
 // Whether the engine is installed and recent enough, by the registry and its files' versions.
 [[nodiscard]] bool IsEngineInstalled(platform::MediaEngine engine);
+// Where QuickTime's library may be, first choice first: beside the control panel file the
+// presence check finds, then in the system folder. Full paths only, so no other folder is searched.
+[[nodiscard]] std::vector<std::string> QuickTimeLibraryPaths();
+// RealPlayer's engine library: the folder RealPlayer's key names (empty when absent) and the
+// library's name.
+[[nodiscard]] std::string RealPlayerLibraryPath();
 
 // The media engines of the Windows player: the installed engines are found through the registry
 // and their files' versions; FLI/FLC clips get a real window drawn with DrawDib; the engines'

@@ -9,3 +9,17 @@
 #undef DrawText
 #undef FindResource
 #undef MessageBox
+
+namespace showsaver::win32 {
+
+// An exported function of a loaded library, cast to its type; null when the library or the
+// function is missing.
+template <class Proc>
+[[nodiscard]] Proc FindExport(HMODULE library, const char* name) {
+    if (library == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+} // namespace showsaver::win32

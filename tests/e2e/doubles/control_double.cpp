@@ -7,6 +7,8 @@
 // first start. A Flash movie has SHOWSAVER_DOUBLE_FRAMES frames of 100 ms. When the library goes
 // it writes how many of its objects are still alive and how many references to the player's
 // objects it still holds.
+#include "double_log.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,9 @@
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 namespace {
+
+using doubles::EnvNumber;
+using doubles::Log;
 
 const CLSID kPlayerClass = {
     0x22D6F312, 0xB0F6, 0x11D0, {0x94, 0xAB, 0x00, 0x80, 0xC7, 0x4C, 0x7E, 0x95}};
@@ -37,27 +42,6 @@ constexpr UINT kFireMessage = WM_APP + 7;
 constexpr UINT_PTR kEndTimer = 1;
 constexpr UINT_PTR kKeyTimer = 2;
 constexpr UINT_PTR kClickTimer = 3;
-
-long EnvNumber(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    return text != nullptr && *text != '\0' ? std::strtol(text, nullptr, 10) : fallback;
-}
-
-void Log(const std::string& line) {
-    const char* path = std::getenv("SHOWSAVER_DOUBLE_LOG");
-    if (path == nullptr || *path == '\0') {
-        return;
-    }
-    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-}
 
 std::string Narrow(const wchar_t* text) {
     if (text == nullptr) {
@@ -89,16 +73,7 @@ std::string Describe(const VARIANT& value) {
 
 // A file the double can't open: one that begins with UNPLAYABLE.
 bool Unplayable(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return true;
-    }
-    char start[10] = {};
-    DWORD read = 0;
-    const bool ok = ReadFile(file, start, sizeof start, &read, nullptr) != FALSE;
-    CloseHandle(file);
-    return ok && read == sizeof start && std::memcmp(start, "UNPLAYABLE", sizeof start) == 0;
+    return doubles::Unplayable(Narrow(path.c_str()).c_str());
 }
 
 class Control;

@@ -8,6 +8,8 @@
 #include "hosts/win32/engines/directshow.h"
 #include "hosts/win32/engines/flash.h"
 #include "hosts/win32/engines/media_player.h"
+#include "hosts/win32/engines/quicktime.h"
+#include "hosts/win32/engines/realmedia.h"
 #include "hosts/win32/win32_clip_window.h"
 #include "hosts/win32/win32_media_engines.h"
 
@@ -28,8 +30,11 @@ std::unique_ptr<CMediaWnd> CreateVendorClipWindow(platform::MediaEngine engine, 
         return std::make_unique<CFlashWnd>(std::make_unique<Win32ClipWindow>(showWindow, presenter),
                                            engines);
     case platform::MediaEngine::QuickTime:
+        return std::make_unique<CQuickTimeWnd>(
+            std::make_unique<Win32ClipWindow>(showWindow, presenter), engines);
     case platform::MediaEngine::RealPlayer:
-        break;
+        return std::make_unique<CRealMediaWnd>(
+            std::make_unique<Win32ClipWindow>(showWindow, presenter), engines);
     }
     return nullptr;
 }
