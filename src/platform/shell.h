@@ -4,7 +4,8 @@
 
 namespace showsaver::platform {
 
-enum class MessageIcon { Error, Warning, Information };
+// The icon a message box shows; None shows the text alone.
+enum class MessageIcon { Error, Warning, Information, None };
 
 // Talking to the user and to the desktop.
 class IShell {

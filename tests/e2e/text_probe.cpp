@@ -106,6 +106,22 @@ int main() {
     Report("wrapped",
            wrapped.width <= 100 && wrapped.width > 0 && wrapped.height >= 3 * line.height);
 
+    // Fonts that may be smoothed ask for the system's default quality, so that the user's own
+    // choice (ClearType, greyscale or none) holds; the others are never smoothed. (Made as the
+    // renderer makes them, with its fallback when the face is missing.)
+    for (const bool antialiased : {true, false}) {
+        const HFONT font = showsaver::win32::CreateTextFont("Tahoma", -11, 400, antialiased);
+        LOGFONTA described{};
+        const bool read =
+            font != nullptr && GetObjectA(font, sizeof described, &described) == sizeof described;
+        const BYTE expected = antialiased ? DEFAULT_QUALITY : NONANTIALIASED_QUALITY;
+        Report(antialiased ? "quality-default" : "quality-never-smoothed",
+               read && described.lfQuality == expected);
+        if (font != nullptr) {
+            DeleteObject(font);
+        }
+    }
+
     // Grey antialiasing and plain pixels. (The core's pictures store their rows bottom-up.)
     CheckDrawing(text, "draw-antialiased-bottom-up", 40, tahoma);
     const TextFont plain{"Arial", -11, 700, false};

@@ -52,24 +52,56 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return posix::ParseSizeText(text, width, height);
 }
 
-// Monitors side by side from the left, the primary first: "WxH,WxH,...". The desktop they make
-// is at most 16384 pixels wide.
+// A signed coordinate that starts with its sign ("+0", "-1024"); pos moves past it. False when
+// there is none or it lies beyond 16384 either way.
+bool ParseSignedCoordinate(const std::string& text, std::size_t& pos, int& value) {
+    if (pos >= text.size() || (text[pos] != '+' && text[pos] != '-')) {
+        return false;
+    }
+    int read = 0;
+    int consumed = 0;
+    if (std::sscanf(text.c_str() + pos, "%d%n", &read, &consumed) != 1 || read < -16384 ||
+        read > 16384) {
+        return false;
+    }
+    pos += static_cast<std::size_t>(consumed);
+    value = read;
+    return true;
+}
+
+// Monitors, the primary first: "WxH" goes right of the previous monitor, at the top;
+// "WxH+X+Y" (either sign: "WxH-1024+0") puts its top-left corner at (X, Y), so monitors may
+// lie left of or above the primary. The desktop they make is at most 16384 pixels each way.
 bool ParseMonitors(const std::string& text, std::vector<Rect>& monitors) {
     monitors.clear();
-    int left = 0;
+    int nextLeft = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string entry = text.substr(start, comma - start);
+        const std::size_t sizeEnd = std::min(entry.find_first_of("+-"), entry.size());
         int width = 0;
         int height = 0;
-        if (!ParseSize(text.substr(start, comma - start), width, height) || left + width > 16384) {
+        if (!ParseSize(entry.substr(0, sizeEnd), width, height)) {
             return false;
         }
-        monitors.push_back(Rect{left, 0, left + width, height});
-        left += width;
+        int left = nextLeft;
+        int top = 0;
+        std::size_t pos = sizeEnd;
+        if (pos < entry.size() &&
+            (!ParseSignedCoordinate(entry, pos, left) || !ParseSignedCoordinate(entry, pos, top) ||
+             pos != entry.size())) {
+            return false;
+        }
+        monitors.push_back(Rect{left, top, left + width, top + height});
+        nextLeft = left + width;
         start = comma + 1;
     }
-    return !monitors.empty();
+    Rect desktop = monitors.front();
+    for (const Rect& monitor : monitors) {
+        desktop = Union(desktop, monitor);
+    }
+    return desktop.Width() <= 16384 && desktop.Height() <= 16384;
 }
 
 std::string FrameName(std::uint32_t tick) {
@@ -120,7 +152,8 @@ int Run(int argc, char** argv) {
     CLI::Option* sizeOption =
         app.add_option("--size", size, "the screen's size, WxH")->capture_default_str();
     app.add_option("--monitors", monitorsText,
-                   "several monitors side by side, the primary first: WxH,WxH,...")
+                   "several monitors, the primary first: WxH,WxH,... side by side, or "
+                   "WxH+X+Y each at its own top-left corner (signed: WxH-1024+0)")
         ->excludes(sizeOption);
     app.add_flag("--single-monitor", singleMonitor,
                  "switch the show's multi-monitor support off, as the user's setting does");
@@ -181,7 +214,8 @@ int Run(int argc, char** argv) {
             return 2;
         }
         if (!ParseMonitors(monitorsText, options.monitors)) {
-            std::cerr << "error: --monitors wants WxH,WxH,..., got " << monitorsText << "\n";
+            std::cerr << "error: --monitors wants WxH or WxH+X+Y, comma-separated, got "
+                      << monitorsText << "\n";
             return 2;
         }
     }

@@ -1,11 +1,29 @@
 #include "core/imaging/dib_sampling.h"
 
-#include "core/base/mul_div.h"
-
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace showsaver {
+
+namespace {
+
+// The source pixel under the centre of destination pixel d when source pixels are spread over
+// destination pixels: ((2d + 1) × source) ÷ (2 × destination). At a whole enlargement factor k
+// every source pixel thus appears exactly k times, the first and the last included.
+[[nodiscard]] int CentreSample(int d, int source, int destination) {
+    return static_cast<int>((2 * std::int64_t{d} + 1) * source / (2 * std::int64_t{destination}));
+}
+
+// The first source pixel whose centre lies at or right of the near edge of destination pixel d
+// (at d × source ÷ destination). Destination pixel d covers the source pixels from this one up
+// to, not including, the one of d + 1; each source pixel thus belongs to exactly one of them.
+[[nodiscard]] int FirstCoveredSample(int d, int source, int destination) {
+    return static_cast<int>((2 * std::int64_t{d} * source + destination - 1) /
+                            (2 * std::int64_t{destination}));
+}
+
+} // namespace
 
 DibPixelReader::DibPixelReader(const HDIB& dib) : m_colors(dib) {
     const auto format = DibCheckFormat(dib.View());
@@ -33,18 +51,27 @@ ScaledRowSampler::ScaledRowSampler(const DibPixelReader& reader, int width, int 
         m_spans.clear();
         return;
     }
+    // Sampling by pixel centres: a shrinking span averages the source pixels whose centres lie
+    // in the destination pixel; an enlarging one, which holds no such centre, takes the source
+    // pixel under the destination pixel's centre.
     const int sourceWidth = reader.Width();
     const int lastColumn = sourceWidth - 1;
     for (int x = 0; x < width; ++x) {
-        const int first = std::clamp(MulDiv(x, sourceWidth, width), 0, lastColumn);
-        const int end = std::clamp(MulDiv(x + 1, sourceWidth, width), 0, lastColumn);
-        m_spans[static_cast<std::size_t>(x)] = {first, std::max(end, first + 1)};
+        int first = FirstCoveredSample(x, sourceWidth, width);
+        int end = FirstCoveredSample(x + 1, sourceWidth, width);
+        if (end <= first) {
+            first = CentreSample(x, sourceWidth, width);
+            end = first + 1;
+        }
+        first = std::clamp(first, 0, lastColumn);
+        end = std::clamp(end, first + 1, sourceWidth);
+        m_spans[static_cast<std::size_t>(x)] = {first, end};
     }
 }
 
 void ScaledRowSampler::Row(int y, RgbaColor* out) const {
     const int sourceHeight = m_reader.Height();
-    const int sourceRow = std::clamp(MulDiv(y, sourceHeight, m_height), 0, sourceHeight - 1);
+    const int sourceRow = std::clamp(CentreSample(y, sourceHeight, m_height), 0, sourceHeight - 1);
     const std::uint8_t* row = m_reader.Row(sourceRow);
     if (m_identity) {
         for (int x = 0; x < m_width; ++x) {

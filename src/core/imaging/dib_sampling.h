@@ -63,12 +63,13 @@ private:
     int m_bitCount = 0;
 };
 
-// Samples a picture at another size the way the stretching routines do: destination row y
-// (memory order) reads source row MulDiv(y, source height, height), limited to the last row,
-// and destination column x averages the source columns from MulDiv(x, source width, width) up
-// to but not including MulDiv(x + 1, source width, width), both limited to the last column and
-// at least one pixel wide. Every channel, the fourth byte too, is summed and divided by the
-// pixel count (integer division). At the source's own size this reads every pixel as it is.
+// Samples a picture at another size the way the stretching routines do, by pixel centres:
+// destination row y (memory order) reads the source row under its centre,
+// ((2y + 1) × source height) ÷ (2 × height); destination column x averages the source columns
+// whose centres lie within it, or, when it is narrower than a source pixel, takes the column
+// under its centre. Every channel, the fourth byte too, is summed and divided by the pixel
+// count (integer division). At the source's own size this reads every pixel as it is; at a
+// whole enlargement factor k every source pixel appears k times.
 class ScaledRowSampler {
 public:
     // The reader must be valid and hold at least one pixel; width and height positive.

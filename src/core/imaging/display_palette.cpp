@@ -214,8 +214,7 @@ HDIB StretchDib8(const HDIB& source, int width, int height) {
         return {};
     }
     HDIB result = CreateDisplayDib(width, height);
-    // The background and sprite routines sample with the same rule: MulDiv rows, column spans
-    // averaged with both ends limited to the last column.
+    // The background and sprite routines sample with the same rule, by pixel centres.
     const ScaledRowSampler sampler(reader, width, height);
     std::vector<RgbaColor> line;
     try {

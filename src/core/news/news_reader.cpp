@@ -122,7 +122,7 @@ void NewsReader::OpenShownItem() {
     // to start is worth a message.
     if (OpenLink(address) == OpenLinkResult::Failed) {
         if (platform::IShell* shell = platform::Host().shell) {
-            shell->MessageBox(kBrowserFailedMessage, platform::MessageIcon::Error);
+            shell->MessageBox(kBrowserFailedMessage, platform::MessageIcon::None);
         }
     }
 }

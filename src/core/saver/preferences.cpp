@@ -12,7 +12,10 @@ namespace showsaver {
 
 namespace {
 
-constexpr platform::Hive kHive = platform::Hive::LocalMachine;
+// The shared store of every user; a user who may not write there keeps the values under the
+// same path of their own, which is then read first.
+constexpr platform::Hive kMachineHive = platform::Hive::LocalMachine;
+constexpr platform::Hive kUserHive = platform::Hive::CurrentUser;
 
 SystemProxyReader& TheSystemProxyReader() {
     static SystemProxyReader reader;
@@ -28,6 +31,13 @@ const std::string& BaseKey() {
     return key;
 }
 
+// A value of the current user's copy of the key, else of the local machine's key.
+std::optional<std::string> ReadValue(platform::IPreferenceStore& store, const std::string& key,
+                                     std::string_view name) {
+    std::optional<std::string> value = store.ReadString(kUserHive, key, name);
+    return value ? value : store.ReadString(kMachineHive, key, name);
+}
+
 // Reads a text value; a missing store, key or value gives the default. The text is taken
 // whole: a feed list longer than one path buffer is still the user's whole list, and the
 // field limits below cut only what the description limits.
@@ -36,7 +46,7 @@ std::string ReadText(platform::IPreferenceStore* store, const std::string& key,
     if (store == nullptr) {
         return std::string(fallback);
     }
-    std::optional<std::string> value = store->ReadString(kHive, key, name);
+    std::optional<std::string> value = ReadValue(*store, key, name);
     return value ? std::move(*value) : std::string(fallback);
 }
 
@@ -45,7 +55,7 @@ int ReadNumber(platform::IPreferenceStore* store, const std::string& key, std::s
     if (store == nullptr) {
         return fallback;
     }
-    const std::optional<std::string> value = store->ReadString(kHive, key, name);
+    const std::optional<std::string> value = ReadValue(*store, key, name);
     return value ? ParseDecimal(*value) : fallback;
 }
 
@@ -61,9 +71,16 @@ std::string Limited(std::string text, std::size_t limit) {
     return text;
 }
 
+// Writes to the local machine's key when the store allows it; otherwise (a standard user on a
+// system that protects that key) to the same path under the current user's key, so that OK in
+// the settings never silently stores nothing. A copy the user already has is kept up to date
+// as well, since it is read first.
 void WriteText(platform::IPreferenceStore& store, const std::string& key, std::string_view name,
                std::string_view value) {
-    static_cast<void>(store.WriteString(kHive, key, name, value));
+    const bool machineWritten = store.WriteString(kMachineHive, key, name, value);
+    if (!machineWritten || store.ReadString(kUserHive, key, name).has_value()) {
+        static_cast<void>(store.WriteString(kUserHive, key, name, value));
+    }
 }
 
 void WriteNumber(platform::IPreferenceStore& store, const std::string& key, std::string_view name,

@@ -9,7 +9,8 @@
 
 namespace showsaver {
 
-// Where the preferences live in the local machine's store. Shared values sit under the subkey
+// Where the preferences live in the local machine's store, or, for a user who may not write
+// there, under the same path in the current user's store. Shared values sit under the subkey
 // "prefs", the news settings of one screen saver under a subkey named after it.
 inline constexpr std::string_view kPreferencesBaseKey = "SOFTWARE\\Brenvik\\Compiled ScreenSaver\\";
 inline constexpr std::string_view kSharedPreferencesSubkey = "prefs";
@@ -56,11 +57,14 @@ void SetSystemProxyReader(SystemProxyReader reader);
 
 // Reads ThePreferences() from the host's store in the documented order: shared values, the
 // proxy (the stored one, or the system's when none was ever stored), the saver's feed list and
-// news switch. Multi-monitor display is off whenever the monitor table holds one monitor.
+// news switch. Each value comes from the current user's copy of its key when there is one,
+// else from the local machine's. Multi-monitor display is off whenever the monitor table holds
+// one monitor.
 void LoadPreferences();
 
 // Writes ThePreferences() back; the multi-monitor choice only when there is more than one
-// monitor. Failing writes are ignored: the old values simply stay.
+// monitor. Each value goes to the local machine's key, or to the current user's when the
+// machine's refuses it (and to the user's copy too when there is one).
 void SavePreferences();
 
 } // namespace showsaver

@@ -70,10 +70,9 @@ void StartUpSaver(ISaverDesktop& desktop) {
 }
 
 bool LoadScreenSaver() {
+    // No display palette is made here: every 8-bit picture carries the display palette as its
+    // colour table, and the stage realises the palette of its own frame.
     SaverApp& app = TheApp();
-    if (app.createDisplayPalette) {
-        app.createDisplayPalette();
-    }
     platform::Services& host = platform::Host();
     app.moduleFileName = host.module != nullptr ? host.module->ModuleFilePath() : std::string();
     const char separator = host.files != nullptr ? host.files->Separator() : '\\';

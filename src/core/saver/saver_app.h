@@ -36,9 +36,6 @@ struct SaverApp {
     // The preview window's screen rectangle (media windows are placed by it).
     Rect previewScreenRect;
 
-    // Builds the display palette for 8-bit screens; called by LoadScreenSaver and again at each
-    // window creation. Until the palette module is in place a host may leave it empty.
-    std::function<void()> createDisplayPalette;
     // Prepares the hosting of the media engines (controls, COM, the QuickTime check); called by
     // LoadScreenSaver. Empty in hosts without such engines.
     std::function<void()> prepareMediaHosting;
@@ -51,6 +48,8 @@ struct UiFontSpec {
     std::string_view face;
     int points = 0;
     int weight = 400;
+    // True for the system's default quality (smoothed as the user chose), false for never
+    // antialiased.
     bool antialiased = true;
 };
 inline constexpr int kUiFontCount = 6;

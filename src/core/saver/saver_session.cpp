@@ -91,9 +91,6 @@ MessageAnswer SaverSession::OnCreate(bool previewMode) {
 
     const long result = m_window.DefaultCreate();
     SeedRandom(static_cast<std::uint32_t>(platform::Host().clock->NowSeconds()));
-    if (app.createDisplayPalette) {
-        app.createDisplayPalette();
-    }
 
     if (FixedPreview()) {
         ExtractPackageBlocks();

@@ -39,6 +39,14 @@ ShowView::ShowView(platform::IPresenter& presenter, platform::IShowWindow& windo
 
 ShowView::~ShowView() = default;
 
+void ShowView::BeginBusyCursor() {
+    ::showsaver::BeginBusyCursor(m_media);
+}
+
+void ShowView::EndBusyCursor() {
+    ::showsaver::EndBusyCursor(m_media);
+}
+
 void ShowView::OpenShow(CScreenSaverDoc& document, int width, int height) {
     m_musicStarted = false;
     m_introFinished = false;

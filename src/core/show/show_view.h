@@ -53,6 +53,10 @@ public:
     void RecomposeAll() override { ComposeRect(); }
     void SetNewsHooks(NewsHooks hooks) override { m_news = std::move(hooks); }
 
+    // ISpriteStage: the hourglass while the live sprites are rebuilt (in the preview only).
+    void BeginBusyCursor() override;
+    void EndBusyCursor() override;
+
     [[nodiscard]] const std::string& IntroPath() const { return m_introPath; }
     [[nodiscard]] bool DeletesIntroFile() const { return m_deleteIntroFile; }
     [[nodiscard]] bool IntroStarted() const { return m_introStarted; }

@@ -252,9 +252,17 @@ void ShowStage::MarkDirty(const Rect& rect) {
     RefreshStage(StageRefresh::AddDirtyRect, rect);
 }
 
-void ShowStage::ComposeAndPresentAll() {
+void ShowStage::ComposeAll() {
     ComposeRect();
+}
+
+void ShowStage::PresentAll() {
     PresentRect();
+}
+
+void ShowStage::ComposeAndPresentAll() {
+    ComposeAll();
+    PresentAll();
 }
 
 } // namespace showsaver

@@ -111,7 +111,14 @@ public:
     [[nodiscard]] int ShowWidth() const override { return m_showWidth; }
     [[nodiscard]] int ShowHeight() const override { return m_showHeight; }
     void MarkDirty(const Rect& rect) override;
-    void ComposeAndPresentAll() override;
+    void ComposeAll() override;
+    void PresentAll() override;
+    // A bare stage has no pointer of its own to change; the show view shows the busy pointer.
+    void BeginBusyCursor() override {}
+    void EndBusyCursor() override {}
+
+    // Recomposes the whole stage and presents it.
+    void ComposeAndPresentAll();
 
 protected:
     // The screen's class: 8, 16 or 32 bits per pixel of the frame.

@@ -53,8 +53,11 @@ constexpr int kFitTile = 2;
             return {};
         }
     }
+    // As on a single monitor, an odd spare row goes above the picture: the rows left below it
+    // are the smaller half.
     const int x = (width - DibWidth(picture24)) / 2;
-    const int y = (height - DibHeight(picture24)) / 2;
+    const int spareRows = height - DibHeight(picture24);
+    const int y = spareRows - spareRows / 2;
     if (!DibPaste(area, picture24, x, y)) {
         return {};
     }

@@ -29,6 +29,8 @@ int RandomOffset(int range) {
 
 void CreateShowSprites(CSpriteList& live, const CScreenSaverDoc& document, ISpriteStage& stage,
                        bool previewMode, const Rect& primaryRect) {
+    // The busy pointer covers the whole rebuild, up to the presentation.
+    stage.BeginBusyCursor();
     live.DeleteAll();
 
     // The zoom follows the primary monitor, not the whole show rectangle.
@@ -72,7 +74,9 @@ void CreateShowSprites(CSpriteList& live, const CScreenSaverDoc& document, ISpri
         sprite->m_bounceHeight = viewHeight - sprite->GetRect().bottom;
     }
 
-    stage.ComposeAndPresentAll();
+    stage.ComposeAll();
+    stage.EndBusyCursor();
+    stage.PresentAll();
 }
 
 void ComposeSprites(const CSpriteList& live, CDibKTO& frame, const Rect& clip) {

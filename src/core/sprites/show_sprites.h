@@ -15,7 +15,8 @@ class CScreenSaverDoc;
 
 // Replaces the live list's sprites by live copies of the document's designed sprites, scaled
 // for the primary monitor (1.0 in preview or at exactly 640 x 480), placed, and with their
-// random start and velocity; then recomposes and presents the whole stage.
+// random start and velocity; then recomposes and presents the whole stage. The stage shows its
+// busy pointer from before the old sprites are deleted until just before the presentation.
 void CreateShowSprites(CSpriteList& live, const CScreenSaverDoc& document, ISpriteStage& stage,
                        bool previewMode, const Rect& primaryRect);
 

@@ -18,8 +18,14 @@ public:
     virtual void MarkDirty(const Rect& rect) = 0;
     // Recomposes and presents every dirty rectangle, then empties the list.
     virtual void RepaintDirtyRects() = 0;
-    // Recomposes the whole stage (background, then the sprites if visible) and presents it.
-    virtual void ComposeAndPresentAll() = 0;
+    // Recomposes the whole stage (background, then the sprites if visible) without showing it.
+    virtual void ComposeAll() = 0;
+    // Shows the whole composed stage.
+    virtual void PresentAll() = 0;
+    // The busy pointer while the live sprites are rebuilt: shown in the preview only (the full
+    // screen hides the pointer); each begin is followed by one end.
+    virtual void BeginBusyCursor() = 0;
+    virtual void EndBusyCursor() = 0;
 };
 
 // A list of sprites that owns them. Its order is the drawing order: the head is drawn last, on

@@ -166,6 +166,8 @@ PaletteEntry HeadlessScreen::IndexColor(std::uint16_t index) const {
 }
 
 void HeadlessScreen::Put(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    x += m_originX;
+    y += m_originY;
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return;
     }
@@ -193,8 +195,8 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
     presented.push_back(destination);
 
     // The columns that come from inside the frame and land on the screen, worked out once; a
-    // row then needs only its own checks.
-    const std::int64_t left = destination.left;
+    // row then needs only its own checks. The destination is in client coordinates.
+    const std::int64_t left = std::int64_t{destination.left} + m_originX;
     const std::int64_t sourceX = transfer.sourceX;
     const std::int64_t firstColumn = std::max<std::int64_t>({0, -sourceX, -left});
     const std::int64_t endColumn =
@@ -212,7 +214,7 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
     }
     const int rows = destination.Height();
     for (int row = 0; row < rows; ++row) {
-        const std::int64_t y = std::int64_t{destination.top} + row;
+        const std::int64_t y = std::int64_t{destination.top} + m_originY + row;
         // The source is bottom-up: the destination's last row is the source's first.
         const std::int64_t sourceRow = std::int64_t{transfer.sourceRow} + (rows - 1 - row);
         if (y < 0 || y >= m_height || sourceRow < 0 || sourceRow >= frameHeight) {
@@ -302,7 +304,9 @@ void HeadlessScreen::DrawOverlays() {
         clip->DrawOnScreen();
     }
     for (const Rect& area : m_blankAreas) {
-        const Rect visible = Intersect(area, ClientRect());
+        const Rect visible = Intersect(Rect{area.left + m_originX, area.top + m_originY,
+                                            area.right + m_originX, area.bottom + m_originY},
+                                       Rect{0, 0, m_width, m_height});
         if (visible.IsEmpty()) {
             continue;
         }
@@ -311,6 +315,15 @@ void HeadlessScreen::DrawOverlays() {
                         static_cast<std::size_t>(visible.Width()) * 4);
         }
     }
+}
+
+void HeadlessScreen::SetClientOrigin(int x, int y) {
+    if (x == m_originX && y == m_originY) {
+        return;
+    }
+    m_originX = x;
+    m_originY = y;
+    std::fill(m_pixels.begin(), m_pixels.end(), std::uint8_t{0});
 }
 
 void HeadlessScreen::AddBlankArea(const Rect& area) {
@@ -381,6 +394,8 @@ long HeadlessSaverWindow::DefaultCreate() {
 void HeadlessSaverWindow::Place(const Rect& screenRect) {
     calls.emplace_back("Place");
     m_screenRect = screenRect;
+    m_screen.SetClientOrigin(screenRect.left - m_desktopRect.left,
+                             screenRect.top - m_desktopRect.top);
 }
 
 void HeadlessSaverWindow::InvalidateAndUpdate() {

@@ -74,8 +74,12 @@ public:
     // window in front of the saver window would stay in front. The windows are borrowed.
     void AddOverlay(const HeadlessClipWindow* clip);
     void RemoveOverlay(const HeadlessClipWindow* clip);
-    // Black windows over monitors the show leaves out: they stay in front of everything the
-    // stage presents until they are taken away.
+    // Where the window's client area lies on the screen, which shows the whole desktop: the
+    // show window may cover only the primary monitor, wherever that sits on the desktop. Moving
+    // it leaves the desktop black behind it.
+    void SetClientOrigin(int x, int y);
+    // Black windows over monitors the show leaves out, in client coordinates: they stay in
+    // front of everything the stage presents until they are taken away.
     void AddBlankArea(const Rect& area);
     void ClearBlankAreas() { m_blankAreas.clear(); }
     // Stretches an 8-bit picture over a rectangle of the screen (nearest pixel, clipped), in the
@@ -103,6 +107,8 @@ private:
     int m_width;
     int m_height;
     int m_bitsPerPixel;
+    int m_originX = 0;
+    int m_originY = 0;
     Bytes m_pixels;
     Palette m_realized;
     std::vector<const HeadlessClipWindow*> m_overlays;
@@ -113,8 +119,9 @@ private:
 // pointer, every call recorded, paints forwarded to the screen.
 class HeadlessSaverWindow final : public ISaverWindow, public ISaverDesktop {
 public:
+    // The window starts over screenRect, the whole desktop the screen shows.
     explicit HeadlessSaverWindow(HeadlessScreen& screen, Rect screenRect)
-        : m_screen(screen), m_screenRect(screenRect) {}
+        : m_screen(screen), m_screenRect(screenRect), m_desktopRect(screenRect) {}
 
     // Every call, in order ("StartTimer 50", "CreateSplash", ...).
     std::vector<std::string> calls;
@@ -135,7 +142,9 @@ public:
     void HideCursor() override { calls.emplace_back("HideCursor"); }
     void CreateBlankWindow(const Rect& monitor) override {
         calls.emplace_back("CreateBlankWindow");
-        m_screen.AddBlankArea(monitor);
+        m_screen.AddBlankArea(Rect{monitor.left - m_screenRect.left, monitor.top - m_screenRect.top,
+                                   monitor.right - m_screenRect.left,
+                                   monitor.bottom - m_screenRect.top});
     }
     void DestroyBlankWindows() override {
         calls.emplace_back("DestroyBlankWindows");
@@ -157,6 +166,7 @@ public:
 private:
     HeadlessScreen& m_screen;
     Rect m_screenRect;
+    Rect m_desktopRect;
 };
 
 // Media engines for the headless host: FLI/FLC clips get headless clip windows over the screen,

@@ -20,6 +20,8 @@ GtkWindow*& Owner() {
         return GTK_MESSAGE_WARNING;
     case platform::MessageIcon::Information:
         return GTK_MESSAGE_INFO;
+    case platform::MessageIcon::None: // a message box without an icon
+        return GTK_MESSAGE_OTHER;
     }
     return GTK_MESSAGE_OTHER;
 }

@@ -72,9 +72,11 @@ struct RawValue {
     return value;
 }
 
-// The proxy password is kept protected for the current user (DPAPI) in its usual value: a
-// binary value that starts with this mark, then the protected blob. A text value of that name
-// is a plain password from an older version and is still read; the next save protects it.
+// The proxy password is kept protected (DPAPI) in its usual value: a binary value that starts
+// with this mark, then the protected blob. The protection follows the key: under the local
+// machine's key any user of this machine can read it back, under the current user's key only
+// that user. A text value of that name is a plain password from an older version and is still
+// read; the next save protects it.
 constexpr std::string_view kProtectedValueName = "ProxyAuthenticationPassword";
 constexpr std::array<std::uint8_t, 4> kProtectedMark = {'D', 'P', 'A', '1'};
 
@@ -104,13 +106,18 @@ constexpr std::array<std::uint8_t, 4> kProtectedMark = {'D', 'P', 'A', '1'};
     return text;
 }
 
+// The scope a password is protected in for the hive it is stored in.
+[[nodiscard]] DWORD ProtectionScope(platform::Hive hive) {
+    return hive == platform::Hive::LocalMachine ? CRYPTPROTECT_LOCAL_MACHINE : 0;
+}
+
 // The mark and the protected blob of text; nothing when the system refuses to protect it.
-[[nodiscard]] std::optional<Bytes> Protect(std::string_view text) {
+[[nodiscard]] std::optional<Bytes> Protect(std::string_view text, platform::Hive hive) {
     std::string plain(text);
     DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(plain.data())};
     DATA_BLOB out{};
     const BOOL done = CryptProtectData(&in, L"showsaver", nullptr, nullptr, nullptr,
-                                       CRYPTPROTECT_UI_FORBIDDEN, &out);
+                                       CRYPTPROTECT_UI_FORBIDDEN | ProtectionScope(hive), &out);
     SecureZeroMemory(plain.data(), plain.size());
     if (!done) {
         return std::nullopt;
@@ -161,7 +168,7 @@ bool RegistryPreferenceStore::WriteString(platform::Hive hive, std::string_view 
     const std::string valueName(name);
     if (IsProtectedValue(name)) {
         // Without protection the password is not stored at all rather than stored plain.
-        const std::optional<Bytes> blob = Protect(value);
+        const std::optional<Bytes> blob = Protect(value, hive);
         return blob && RegSetValueExA(open.Get(), valueName.c_str(), 0, REG_BINARY, blob->data(),
                                       static_cast<DWORD>(blob->size())) == ERROR_SUCCESS;
     }

@@ -57,6 +57,8 @@ void Win32System::MessageBox(std::string_view text, platform::MessageIcon icon) 
     case platform::MessageIcon::Information:
         style |= MB_ICONINFORMATION;
         break;
+    case platform::MessageIcon::None:
+        break;
     }
     const std::string message(text);
     // Titled with the program's name, as the application's own message boxes are; owned by the

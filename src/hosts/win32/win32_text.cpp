@@ -65,12 +65,16 @@ std::string WindowTextOf(HWND window) {
     return text;
 }
 
+BYTE FontQuality(bool antialiased) {
+    return antialiased ? DEFAULT_QUALITY : NONANTIALIASED_QUALITY;
+}
+
 HFONT CreateFontOfFace(std::string_view face, int height, int weight, bool antialiased) {
     const std::string faceName(face);
     const HFONT font =
         CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
-                    DEFAULT_PITCH | FF_DONTCARE, faceName.c_str());
+                    CLIP_DEFAULT_PRECIS, FontQuality(antialiased), DEFAULT_PITCH | FF_DONTCARE,
+                    faceName.c_str());
     if (font == nullptr) {
         return nullptr;
     }
@@ -88,6 +92,21 @@ HFONT CreateFontOfFace(std::string_view face, int height, int weight, bool antia
     return font;
 }
 
+HFONT CreateTextFont(std::string_view face, int height, int weight, bool antialiased) {
+    HFONT made = CreateFontOfFace(face, height, weight, antialiased);
+    if (made == nullptr) {
+        made = CreateFontOfFace(kUiFallbackFace, height, weight, antialiased);
+    }
+    if (made == nullptr) {
+        // Not even the fallback face: the system's own choice for it still draws something.
+        const std::string fallback(kUiFallbackFace);
+        made = CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, FontQuality(antialiased),
+                           DEFAULT_PITCH | FF_DONTCARE, fallback.c_str());
+    }
+    return made;
+}
+
 GdiTextRenderer::~GdiTextRenderer() {
     if (m_measuring != nullptr) {
         DeleteDC(m_measuring);
@@ -103,18 +122,7 @@ HFONT GdiTextRenderer::FontFor(const platform::TextFont& font) {
     if (found != m_fonts.end()) {
         return found->second;
     }
-    HFONT made = CreateFontOfFace(font.face, font.height, font.weight, font.antialiased);
-    if (made == nullptr) {
-        made = CreateFontOfFace(kUiFallbackFace, font.height, font.weight, font.antialiased);
-    }
-    if (made == nullptr) {
-        // Not even the fallback face: the system's own choice for it still draws something.
-        const std::string fallback(kUiFallbackFace);
-        made = CreateFontA(font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           font.antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, fallback.c_str());
-    }
+    const HFONT made = CreateTextFont(font.face, font.height, font.weight, font.antialiased);
     if (made != nullptr) {
         m_fonts.emplace(key, made);
     }

@@ -13,10 +13,19 @@ namespace showsaver::win32 {
 // A window's text (a control's, the caption of a top-level window) in the ANSI code page.
 [[nodiscard]] std::string WindowTextOf(HWND window);
 
-// A font of the face, height (negative: the character height), weight and antialiasing; null
-// when the system does not have the face, since GDI would otherwise quietly make some other one.
+// The quality a font is made with: the system's default for fonts that may be smoothed, so the
+// user's own choice (ClearType, greyscale or no smoothing) holds; never smoothed otherwise.
+[[nodiscard]] BYTE FontQuality(bool antialiased);
+
+// A font of the face, height (negative: the character height), weight and antialiasing (see
+// FontQuality); null when the system does not have the face, since GDI would otherwise quietly
+// make some other one.
 [[nodiscard]] HFONT CreateFontOfFace(std::string_view face, int height, int weight,
                                      bool antialiased);
+
+// The font the text seam draws with: the face, else "Arial", else whatever the system makes
+// for "Arial" (never null unless GDI fails).
+[[nodiscard]] HFONT CreateTextFont(std::string_view face, int height, int weight, bool antialiased);
 
 // The text seam through GDI: fonts made with CreateFont (a face the system lacks becomes
 // "Arial"), the UTF-8 texts measured with GetTextExtentPoint32W and DrawTextW's calculation, and

@@ -188,5 +188,43 @@ TEST(HeadlessScreen, SixteenAndEightBitRowsStartAtTheSourceColumn) {
     EXPECT_EQ(ScreenRgb(screen8, 2, 0), 0x808080u);
 }
 
+// The screen shows the whole desktop; the window's client area may start elsewhere on it (the
+// primary monitor right of or below another one). Presented rows and blank monitor areas are
+// in client coordinates and land shifted by the client origin, cut where the screen ends.
+TEST(HeadlessScreen, RowsAndBlankAreasLandAtTheClientOrigin) {
+    // A 2 × 1 32-bit frame: 0xC0, 0xC1.
+    const Bytes info = InfoHeader(2, 1, 32);
+    const Bytes bits = {0xC0, 0, 0, 0, 0xC1, 0, 0, 0};
+    struct Case {
+        const char* name;
+        int originX;
+        int originY;
+        Rect destination;
+        Rect blank;                // empty: no blank area
+        std::uint32_t expected[8]; // the 4 × 2 screen, top row first, as 0xRRGGBB
+    };
+    const Case cases[] = {
+        {"origin (1, 1)", 1, 1, {0, 0, 2, 1}, {}, {0, 0, 0, 0, 0, 0xC0, 0xC1, 0}},
+        // Client column 1 is screen column 3; the frame's second pixel falls off the screen.
+        {"cut by the screen's right edge", 2, 0, {1, 0, 3, 1}, {}, {0, 0, 0, 0xC0, 0, 0, 0, 0}},
+        // The client's row 1 is below the screen: nothing lands.
+        {"below the screen", 0, 1, {0, 1, 2, 2}, {}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        // A blank area over client column 0 covers screen column 2 of the presented row.
+        {"blank area", 2, 1, {0, 0, 2, 1}, {0, 0, 1, 2}, {0, 0, 0, 0, 0, 0, 0, 0xC1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessScreen screen(4, 2, 32);
+        screen.SetClientOrigin(c.originX, c.originY);
+        if (!c.blank.IsEmpty()) {
+            screen.AddBlankArea(c.blank);
+        }
+        Present(screen, info, bits, c.destination);
+        for (int at = 0; at < 8; ++at) {
+            EXPECT_EQ(ScreenRgb(screen, at % 4, at / 4), c.expected[at]) << "pixel " << at;
+        }
+    }
+}
+
 } // namespace
 } // namespace showsaver

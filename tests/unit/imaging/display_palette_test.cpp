@@ -222,39 +222,40 @@ TEST(ReduceDib8, RefusesDepthsWithoutAReader) {
     EXPECT_FALSE(StretchDib8(DibCreate(2, 2, 32), 4, 4));
 }
 
-TEST(StretchDib8, SamplesColumnSpansAndRowsWithRoundedMulDiv) {
+TEST(StretchDib8, SamplesColumnSpansAndRowsByPixelCentres) {
     constexpr RgbColor kRed{255, 0, 0};   // index 192
     constexpr RgbColor kGreen{0, 255, 0}; // index 56
     constexpr RgbColor kBlue{0, 0, 255};  // index 6
     {
-        // Twice the width: the spans are [0,1), then MulDiv(1,2,4) = 1 = MulDiv(2,2,4), and
-        // MulDiv(3,2,4) rounds 1.5 up to 2, limited to the last column 1.
+        // Twice the width: column x shows the source column under its centre,
+        // ((2x + 1) x 2) div 8 = 0, 0, 1, 1, so each source column appears twice.
         TestPicture picture(2, 1, 24);
         picture.Set(0, 0, kRed);
         picture.Set(0, 1, kBlue);
         const HDIB result = StretchDib8(picture.dib, 4, 1);
         ASSERT_TRUE(result);
         EXPECT_EQ(IndexAt(result, 0, 0), 192);
-        EXPECT_EQ(IndexAt(result, 0, 1), 6);
+        EXPECT_EQ(IndexAt(result, 0, 1), 192);
         EXPECT_EQ(IndexAt(result, 0, 2), 6);
         EXPECT_EQ(IndexAt(result, 0, 3), 6);
     }
     {
         // Half the width: column 0 averages source columns 0 and 1 ((0 + 170) div 2 = 85, an
-        // exact level); column 1 spans [2, 4) limited to [2, 3], so it is column 2 alone and
-        // the black last column never counts.
+        // exact level); column 1 averages columns 2 and 3, the last one included: red and 170
+        // give (255 + 170) div 2 = 212, whose top two bits make red level 3 (index 192).
         TestPicture picture(4, 1, 24);
         picture.Set(0, 0, {0, 0, 0});
         picture.Set(0, 1, {170, 0, 0});
         picture.Set(0, 2, kRed);
-        picture.Set(0, 3, {0, 0, 0});
+        picture.Set(0, 3, {170, 0, 0});
         const HDIB result = StretchDib8(picture.dib, 2, 1);
         ASSERT_TRUE(result);
         EXPECT_EQ(IndexAt(result, 0, 0), 0x40);
         EXPECT_EQ(IndexAt(result, 0, 1), 192);
     }
     {
-        // Three rows into two: memory rows 0 and MulDiv(1,3,2) = 2 (1.5 rounded up).
+        // Three rows into two: the rows under the centres, (1 x 3) div 4 = 0 and
+        // (3 x 3) div 4 = 2.
         TestPicture picture(1, 3, 24);
         picture.Set(0, 0, kRed);
         picture.Set(1, 0, kGreen);

@@ -191,14 +191,15 @@ TEST(ShrinkDib24, WalksFifteenBitRowsAsSixteenBitWords) {
     EXPECT_FALSE(ShrinkDib24(HDIB(std::move(shortBlock)), 17, 2));
 }
 
-TEST(ShrinkDib24, AveragesColumnSpansLeavingTheLastColumnOut) {
-    // 4 to 2 columns: spans [0, 2) and [2, 3), the end limited to the last column.
+TEST(ShrinkDib24, AveragesColumnSpansWithTheLastColumnIncluded) {
+    // 4 to 2 columns: the centres of columns 0 and 1 lie in the first destination pixel, those
+    // of 2 and 3 in the second, so the last column counts too.
     const int reds[4] = {10, 21, 40, 90};
     const HDIB picture = PaintDib(4, 1, 24, [&reds](int x, int) { return Opaque(reds[x], 0, 0); });
     const HDIB dib = ShrinkDib24(picture, 2, 1);
     ASSERT_TRUE(dib);
     EXPECT_EQ(PixelOf(dib, 0, 0), Opaque(15, 0, 0));
-    EXPECT_EQ(PixelOf(dib, 1, 0), Opaque(40, 0, 0));
+    EXPECT_EQ(PixelOf(dib, 1, 0), Opaque(65, 0, 0));
 }
 
 TEST(ShrinkDib24, TakesOnlyTheColourOfThirtyTwoBitPixels) {
@@ -207,12 +208,12 @@ TEST(ShrinkDib24, TakesOnlyTheColourOfThirtyTwoBitPixels) {
     EXPECT_EQ(PixelOf(dib, 1, 1), Opaque(255, 0, 0));
 }
 
-TEST(ShrinkDib24, SamplesRowsByMulDivAndKeepsThemInsideThePicture) {
-    // Three rows to five: row y reads MulDiv(y, 3, 5) = 0, 1, 1, 2, 2.
+TEST(ShrinkDib24, SamplesRowsByTheirCentresAndKeepsThemInsideThePicture) {
+    // Three rows to five: row y reads ((2y + 1) x 3) div 10 = 0, 0, 1, 2, 2.
     const HDIB picture = PaintDib(1, 3, 24, [](int, int r) { return Opaque(r * 10, 0, 0); });
     const HDIB dib = ShrinkDib24(picture, 1, 5);
     ASSERT_TRUE(dib);
-    const int expected[5] = {0, 10, 10, 20, 20};
+    const int expected[5] = {0, 0, 10, 20, 20};
     for (int r = 0; r < 5; ++r) {
         EXPECT_EQ(PixelOf(dib, 0, r).red, expected[r]) << r;
     }

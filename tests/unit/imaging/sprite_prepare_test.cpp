@@ -108,13 +108,14 @@ TEST(PrepareSprite32, ResamplesAScaledThirtyTwoBitPictureAndMasksTheResult) {
 TEST(PrepareSprite32, SamplesScaledPicturesWithAveragedSpansAndKeysTheAverages) {
     SpritePreparation options = Keyed({15, 0, 0}, 0);
     options.scaleX = 50;
-    // Columns [0, 2) and [2, 3) of the row: (10 + 21) div 2 = 15 is the key, 40 is not.
+    // Columns [0, 2) and [2, 4) of the row: (10 + 21) div 2 = 15 is the key, (40 + 90) div 2
+    // = 65 is not.
     const PreparedSprite sprite = PrepareSprite32(
         Row24({Opaque(10, 0, 0), Opaque(21, 0, 0), Opaque(40, 0, 0), Opaque(90, 0, 0)}), options);
     ASSERT_TRUE(sprite.pixels);
     ASSERT_EQ(DibWidth(sprite.pixels), 2);
     EXPECT_EQ(Pixel32(sprite.pixels, 0, 0), 0x01FFFFFFu);
-    EXPECT_EQ(Pixel32(sprite.pixels, 1, 0), 0x00280000u);
+    EXPECT_EQ(Pixel32(sprite.pixels, 1, 0), 0x00410000u);
 }
 
 TEST(PrepareSprite32, RefusesAZeroZoomAndSixteenBitPictures) {

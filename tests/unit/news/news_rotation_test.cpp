@@ -265,6 +265,8 @@ TEST_F(NewsRotationTest, F2OpensTheItemsLinkOrGuidAndRefusesOtherSchemesSilently
         ASSERT_EQ(host.messages.size(), c.messages);
         if (c.messages != 0) {
             EXPECT_EQ(host.messages[0].text, kBrowserFailedMessage);
+            // A plain message with its OK button: no error icon.
+            EXPECT_EQ(host.messages[0].icon, platform::MessageIcon::None);
         }
     }
 }

@@ -343,43 +343,99 @@ TEST(HeadlessPlayer, TheFixedPreviewShowsItsPictureStretchedToTheNearestPixels) 
     player.Destroy();
 }
 
+// The gradient-and-discs show played for ten ticks on the monitors (the first is the primary)
+// with the user's multi-monitor switch as given; the screen it leaves, the whole desktop.
+struct PlayedScreen {
+    int width = 0;
+    int height = 0;
+    Bytes pixels;
+    // Whether the pixel at (x, y) is other than black (the gradient has no black).
+    [[nodiscard]] bool Lit(int x, int y) const {
+        const std::uint8_t* pixel = &pixels[static_cast<std::size_t>(y * width + x) * 4];
+        return pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0;
+    }
+};
+
+PlayedScreen PlayOnMonitors(const std::vector<Rect>& monitors, bool multiMonitor) {
+    testing::TempFolder folder;
+    const std::string packagePath = (folder.Path() / "discs.pkg").string();
+    EXPECT_TRUE(authoring::WriteBytesToFile(packagePath, GradientAndTwoDiscsPackage()));
+    fs::create_directory(folder.Path() / "scratch");
+    headless::PlayerOptions options =
+        testing::GoldenOptions(packagePath, folder.Slash() + "scratch/");
+    options.monitors = monitors;
+    headless::HeadlessHost host;
+    EXPECT_TRUE(host.preferences.WriteString(platform::Hive::LocalMachine, SharedPreferencesKey(),
+                                             "bMultiMonitorEnabled", multiMonitor ? "1" : "0"));
+    headless::HeadlessPlayer player(host, options);
+    PlayedScreen played;
+    if (!player.Create()) {
+        ADD_FAILURE() << "the player did not start";
+        return played;
+    }
+    for (int tick = 0; tick < 10; ++tick) {
+        player.Tick();
+    }
+    played.width = player.Screen().Width();
+    played.height = player.Screen().Height();
+    played.pixels = player.Screen().Pixels();
+    player.Destroy();
+    return played;
+}
+
 // On two monitors the show spans both, or with the user's multi-monitor switch off only the
 // primary one, the other left black.
 TEST(HeadlessPlayer, OnTwoMonitorsTheShowSpansBothOrOnlyThePrimary) {
-    testing::TempFolder folder;
-    const std::string packagePath = (folder.Path() / "discs.pkg").string();
-    ASSERT_TRUE(authoring::WriteBytesToFile(packagePath, GradientAndTwoDiscsPackage()));
-    fs::create_directory(folder.Path() / "scratch");
     for (const bool multiMonitor : {false, true}) {
         SCOPED_TRACE(multiMonitor ? "multi-monitor on" : "multi-monitor off");
-        headless::PlayerOptions options =
-            testing::GoldenOptions(packagePath, folder.Slash() + "scratch/");
-        options.monitors = {Rect{0, 0, 320, 240}, Rect{320, 0, 480, 240}};
-        headless::HeadlessHost host;
-        ASSERT_TRUE(host.preferences.WriteString(platform::Hive::LocalMachine,
-                                                 SharedPreferencesKey(), "bMultiMonitorEnabled",
-                                                 multiMonitor ? "1" : "0"));
-        headless::HeadlessPlayer player(host, options);
-        ASSERT_TRUE(player.Create());
-        for (int tick = 0; tick < 10; ++tick) {
-            player.Tick();
-        }
-        ASSERT_EQ(player.Screen().Width(), 480);
-        // Non-black pixels on each monitor (the gradient has no black).
+        const PlayedScreen screen =
+            PlayOnMonitors({Rect{0, 0, 320, 240}, Rect{320, 0, 480, 240}}, multiMonitor);
+        ASSERT_EQ(screen.width, 480);
+        ASSERT_EQ(screen.height, 240);
+        // Non-black pixels on each monitor.
         int primaryLit = 0;
         int secondLit = 0;
-        const Bytes& pixels = player.Screen().Pixels();
         for (int y = 0; y < 240; ++y) {
             for (int x = 0; x < 480; ++x) {
-                const std::uint8_t* pixel = &pixels[static_cast<std::size_t>(y * 480 + x) * 4];
-                if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0) {
+                if (screen.Lit(x, y)) {
                     ++(x < 320 ? primaryLit : secondLit);
                 }
             }
         }
         EXPECT_EQ(primaryLit, 320 * 240);
         EXPECT_EQ(secondLit, multiMonitor ? 160 * 240 : 0);
-        player.Destroy();
+    }
+}
+
+// Monitors left of and above the primary, of other heights: the desktop the screen shows starts
+// at the leftmost and topmost monitor edge. With the multi-monitor switch off the show covers
+// the primary monitor wherever it lies and the others are black; with it on the show covers the
+// whole desktop.
+TEST(HeadlessPlayer, MonitorsLeftOfAndAboveThePrimaryKeepTheShowOnThePrimary) {
+    // Primary 320 x 240 at the origin; a taller one to its left reaching above it; a short one
+    // above it. The desktop runs from (-160, -100) to (320, 300): 480 x 400, and the primary
+    // lies at (160, 100) to (480, 340) on the screen.
+    const std::vector<Rect> monitors = {{0, 0, 320, 240}, {-160, -60, 0, 300}, {0, -100, 200, 0}};
+    const Rect primaryOnScreen{160, 100, 480, 340};
+    for (const bool multiMonitor : {false, true}) {
+        SCOPED_TRACE(multiMonitor ? "multi-monitor on" : "multi-monitor off");
+        const PlayedScreen screen = PlayOnMonitors(monitors, multiMonitor);
+        ASSERT_EQ(screen.width, 480);
+        ASSERT_EQ(screen.height, 400);
+        int primaryLit = 0;
+        int elsewhereLit = 0;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 480; ++x) {
+                if (screen.Lit(x, y)) {
+                    const bool onPrimary = x >= primaryOnScreen.left && x < primaryOnScreen.right &&
+                                           y >= primaryOnScreen.top && y < primaryOnScreen.bottom;
+                    ++(onPrimary ? primaryLit : elsewhereLit);
+                }
+            }
+        }
+        EXPECT_EQ(primaryLit, 320 * 240);
+        // Spread over the desktop, the show's background covers all of it.
+        EXPECT_EQ(elsewhereLit, multiMonitor ? 480 * 400 - 320 * 240 : 0);
     }
 }
 

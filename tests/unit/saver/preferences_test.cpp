@@ -15,34 +15,42 @@ namespace {
 constexpr std::string_view kShared = "SOFTWARE\\Brenvik\\Compiled ScreenSaver\\prefs";
 constexpr std::string_view kQuiet = "SOFTWARE\\Brenvik\\Compiled ScreenSaver\\Quiet Lake";
 constexpr auto kMachine = platform::Hive::LocalMachine;
+constexpr auto kUser = platform::Hive::CurrentUser;
 
-// A store that keeps its values in the headless memory store and logs every access in order.
+// A store that keeps its values in the headless memory store and logs every access to the local
+// machine's key in order (the current user's copy is tested on its own).
 class LoggingStore final : public platform::IPreferenceStore {
 public:
     explicit LoggingStore(headless::MemoryPreferenceStore& inner, std::vector<std::string>& log)
         : m_inner(inner), m_log(log) {}
     std::optional<std::string> ReadString(platform::Hive hive, std::string_view key,
                                           std::string_view name) override {
-        m_log.push_back("read " + std::string(name));
+        Log(hive, "read ", name);
         return m_inner.ReadString(hive, key, name);
     }
     std::optional<std::uint32_t> ReadDword(platform::Hive hive, std::string_view key,
                                            std::string_view name) override {
-        m_log.push_back("read dword " + std::string(name));
+        Log(hive, "read dword ", name);
         return m_inner.ReadDword(hive, key, name);
     }
     bool WriteString(platform::Hive hive, std::string_view key, std::string_view name,
                      std::string_view value) override {
-        m_log.push_back("write " + std::string(name));
+        Log(hive, "write ", name);
         return m_inner.WriteString(hive, key, name, value);
     }
     bool WriteDword(platform::Hive hive, std::string_view key, std::string_view name,
                     std::uint32_t value) override {
-        m_log.push_back("write dword " + std::string(name));
+        Log(hive, "write dword ", name);
         return m_inner.WriteDword(hive, key, name, value);
     }
 
 private:
+    void Log(platform::Hive hive, std::string_view what, std::string_view name) {
+        if (hive == kMachine) {
+            m_log.push_back(std::string(what) + std::string(name));
+        }
+    }
+
     headless::MemoryPreferenceStore& m_inner;
     std::vector<std::string>& m_log;
 };
@@ -263,6 +271,90 @@ TEST_F(PreferencesTest, NumbersAreReadAsDecimalText) {
         EXPECT_EQ(ThePreferences().proxyPort, c.port) << c.text;
         EXPECT_EQ(ThePreferences().muteSound, c.flag) << c.text;
     }
+}
+
+// The store a standard user meets: the local machine's key reads but refuses every write.
+class MachineKeyRefusingStore final : public platform::IPreferenceStore {
+public:
+    explicit MachineKeyRefusingStore(headless::MemoryPreferenceStore& inner) : m_inner(inner) {}
+    std::optional<std::string> ReadString(platform::Hive hive, std::string_view key,
+                                          std::string_view name) override {
+        return m_inner.ReadString(hive, key, name);
+    }
+    std::optional<std::uint32_t> ReadDword(platform::Hive hive, std::string_view key,
+                                           std::string_view name) override {
+        return m_inner.ReadDword(hive, key, name);
+    }
+    bool WriteString(platform::Hive hive, std::string_view key, std::string_view name,
+                     std::string_view value) override {
+        return hive != kMachine && m_inner.WriteString(hive, key, name, value);
+    }
+    bool WriteDword(platform::Hive hive, std::string_view key, std::string_view name,
+                    std::uint32_t value) override {
+        return hive != kMachine && m_inner.WriteDword(hive, key, name, value);
+    }
+
+private:
+    headless::MemoryPreferenceStore& m_inner;
+};
+
+TEST_F(PreferencesTest, AUserWhoMayNotWriteTheMachinesKeyKeepsTheValuesUnderTheirOwn) {
+    // What an administrator stored for everybody.
+    Store(kShared, "bMuteSound", "0");
+    Store(kQuiet, "UseRss", "1");
+    MachineKeyRefusingStore store(host.preferences);
+    platform::Host().preferences = &store;
+
+    Preferences& prefs = ThePreferences();
+    prefs.muteSound = true;
+    prefs.proxyAddress = "proxy.example";
+    prefs.proxyPassword = "s3cret";
+    prefs.useRss = false;
+    SavePreferences();
+
+    // The machine's values stay; the user's choices sit under the same paths of their own.
+    EXPECT_EQ(Stored(kShared, "bMuteSound"), "0");
+    EXPECT_EQ(Stored(kQuiet, "UseRss"), "1");
+    EXPECT_FALSE(Stored(kShared, "ProxyAddress").has_value());
+    EXPECT_EQ(host.preferences.ReadString(kUser, kShared, "bMuteSound"), "1");
+    EXPECT_EQ(host.preferences.ReadString(kUser, kShared, "ProxyAddress"), "proxy.example");
+    EXPECT_EQ(host.preferences.ReadString(kUser, kShared, "ProxyAuthenticationPassword"), "s3cret");
+    EXPECT_EQ(host.preferences.ReadString(kUser, kQuiet, "UseRss"), "0");
+
+    // And they are what the next start reads.
+    ThePreferences() = Preferences{};
+    LoadPreferences();
+    EXPECT_TRUE(ThePreferences().muteSound);
+    EXPECT_EQ(ThePreferences().proxyAddress, "proxy.example");
+    EXPECT_EQ(ThePreferences().proxyPassword, "s3cret");
+    EXPECT_FALSE(ThePreferences().useRss);
+}
+
+TEST_F(PreferencesTest, EachValueComesFromTheUsersCopyFirstThenFromTheMachine) {
+    Store(kShared, "bMuteSound", "0");
+    Store(kShared, "ProxyAddress", "machine.example");
+    Store(kShared, "ProxyPort", "3128");
+    ASSERT_TRUE(host.preferences.WriteString(kUser, kShared, "bMuteSound", "1"));
+    ASSERT_TRUE(host.preferences.WriteString(kUser, kShared, "ProxyPort", "8080"));
+    LoadPreferences();
+    EXPECT_TRUE(ThePreferences().muteSound) << "the user's copy";
+    EXPECT_EQ(ThePreferences().proxyPort, 8080) << "the user's copy";
+    EXPECT_EQ(ThePreferences().proxyAddress, "machine.example") << "the user has none";
+}
+
+TEST_F(PreferencesTest, WhereTheMachinesKeyTakesTheValuesTheUsersOldCopyFollows) {
+    // An earlier save by the same user went to their own key; now the machine's key is writable
+    // (an elevated run). The user's copy is read first, so it must not keep the old value.
+    ASSERT_TRUE(host.preferences.WriteString(kUser, kShared, "bMuteSound", "1"));
+    ThePreferences().muteSound = false;
+    SavePreferences();
+    EXPECT_EQ(Stored(kShared, "bMuteSound"), "0");
+    EXPECT_EQ(host.preferences.ReadString(kUser, kShared, "bMuteSound"), "0");
+    // Values the user never had stay the machine's alone.
+    EXPECT_FALSE(host.preferences.ReadString(kUser, kShared, "ProxyPort").has_value());
+    EXPECT_FALSE(host.preferences.ReadString(kUser, kQuiet, "UseRss").has_value());
+    LoadPreferences();
+    EXPECT_FALSE(ThePreferences().muteSound);
 }
 
 TEST_F(PreferencesTest, SaversShareTheCommonValuesButKeepTheirOwnNews) {

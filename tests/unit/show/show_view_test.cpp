@@ -1,6 +1,7 @@
 #include "core/media/music.h"
 #include "core/package/language.h"
 #include "core/package/show_document.h"
+#include "core/saver/saver_app.h"
 #include "core/show/show_view.h"
 #include "core/storage/scratch_files.h"
 #include "stage_doubles.h"
@@ -110,8 +111,14 @@ public:
     }
     // The last clip made; the show view owns it.
     FakeClip* live = nullptr;
-    platform::CursorToken SetBusyCursor() override { return 0; }
-    void RestoreCursor(platform::CursorToken) override {}
+    platform::CursorToken SetBusyCursor() override {
+        cursorCalls.emplace_back("SetBusyCursor");
+        return 7;
+    }
+    void RestoreCursor(platform::CursorToken cursor) override {
+        cursorCalls.push_back("RestoreCursor " + std::to_string(cursor));
+    }
+    std::vector<std::string> cursorCalls;
 };
 
 class ShowViewTest : public ::testing::Test {
@@ -162,6 +169,20 @@ protected:
     CScreenSaverDoc m_document;
     std::unique_ptr<ShowView> m_view;
 };
+
+TEST_F(ShowViewTest, BuildingTheSpritesShowsTheHourglassInThePreviewOnly) {
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "preview" : "full screen");
+        m_media.cursorCalls.clear();
+        TheApp().previewMode = preview;
+        Open(preview);
+        TheApp().previewMode = false;
+        // The pointer the hourglass replaced comes back once the sprites are built.
+        EXPECT_EQ(m_media.cursorCalls,
+                  preview ? (std::vector<std::string>{"SetBusyCursor", "RestoreCursor 7"})
+                          : std::vector<std::string>{});
+    }
+}
 
 TEST_F(ShowViewTest, ShowWithoutIntroStartsMusicAtOnceAndDrawsSpritesFromTheFirstStep) {
     ShowView& view = Open();

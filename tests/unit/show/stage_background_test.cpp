@@ -281,6 +281,17 @@ TEST_F(BackgroundTest, CentreOverTwoMonitorsPlacesASmallPictureInTheMiddleOfEach
     EXPECT_EQ(Row(*frame, 0), (std::vector<std::uint32_t>(6, kBlack)));
 }
 
+TEST_F(BackgroundTest, CentreOverTwoMonitorsPutsTheOddSpareRowAboveAsOnOneMonitor) {
+    // One spare row on each 3 x 2 monitor: (2 - 1) div 2 = 0 rows are left below the picture,
+    // as the single-monitor centring leaves them.
+    UsePicture(FillDib(1, 1, 24, Opaque(255, 0, 0)), 1);
+    CDibKTO* frame = Build(6, 2, TwoMonitors(3, 3, 2));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Row(*frame, 0), (std::vector<std::uint32_t>(6, kBlack)));
+    EXPECT_EQ(Row(*frame, 1),
+              (std::vector<std::uint32_t>{kBlack, kRed, kBlack, kBlack, kRed, kBlack}));
+}
+
 // On an 8-bit screen the backgrounds are display-palette indexes. White (0xFE) and black (0)
 // are palette colours, so the dithering leaves them exact.
 class EightBitBackgroundTest : public BackgroundTest {

@@ -142,6 +142,20 @@ TEST_F(ShowSprites, TheBounceHeightUsesThePictureBeforeTheZoom) {
     EXPECT_EQ(live->m_bounceHeight, 234);
 }
 
+TEST_F(ShowSprites, TheBusyPointerCoversTheRebuildUntilJustBeforeThePresentation) {
+    // Two old live sprites are replaced by the document's one: the pointer turns busy while the
+    // old ones are still there and turns back after the new one is composed, before it shows.
+    m_live.Add(Designed());
+    m_live.Add(Designed());
+    m_document.m_spriteList.Add(Designed());
+    RecordingStage stage(640, 480);
+    stage.watched = &m_live;
+    CreateShowSprites(m_live, m_document, stage, true, {0, 0, 640, 480});
+    EXPECT_EQ(stage.events,
+              (std::vector<std::string>{"BeginBusyCursor with 2 sprites", "ComposeAll",
+                                        "EndBusyCursor with 1 sprites", "PresentAll"}));
+}
+
 TEST_F(ShowSprites, LiveSpritesArePlacedInViewPixelsWithRandomStartAndVelocity) {
     auto fixed = Designed();
     auto random = Designed();

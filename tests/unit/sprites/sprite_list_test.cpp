@@ -15,7 +15,10 @@ public:
     [[nodiscard]] int ShowHeight() const override { return 480; }
     void MarkDirty(const Rect& rect) override { dirty.push_back(rect); }
     void RepaintDirtyRects() override {}
-    void ComposeAndPresentAll() override {}
+    void ComposeAll() override {}
+    void PresentAll() override {}
+    void BeginBusyCursor() override {}
+    void EndBusyCursor() override {}
     std::vector<Rect> dirty;
 };
 

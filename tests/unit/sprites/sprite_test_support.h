@@ -4,6 +4,7 @@
 #include "core/sprites/sprite_list.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace showsaver::testing {
@@ -16,12 +17,28 @@ public:
     [[nodiscard]] int ShowHeight() const override { return m_height; }
     void MarkDirty(const Rect& rect) override { dirty.push_back(rect); }
     void RepaintDirtyRects() override { ++repaints; }
-    void ComposeAndPresentAll() override { ++fullRepaints; }
+    void ComposeAll() override { events.emplace_back("ComposeAll"); }
+    void PresentAll() override {
+        events.emplace_back("PresentAll");
+        ++fullRepaints;
+    }
+    void BeginBusyCursor() override {
+        events.push_back("BeginBusyCursor with " + std::to_string(SpriteCount()) + " sprites");
+    }
+    void EndBusyCursor() override {
+        events.push_back("EndBusyCursor with " + std::to_string(SpriteCount()) + " sprites");
+    }
     std::vector<Rect> dirty;
     int repaints = 0;
     int fullRepaints = 0;
+    // The whole-stage and busy-pointer calls in order, with the watched list's sprite count.
+    std::vector<std::string> events;
+    const CSpriteList* watched = nullptr;
 
 private:
+    [[nodiscard]] std::size_t SpriteCount() const {
+        return watched != nullptr ? watched->GetCount() : 0;
+    }
     int m_width;
     int m_height;
 };
