@@ -2,6 +2,7 @@
 
 #include "authoring/text_encoding.h"
 #include "core/media/file_kind.h"
+#include "core/news/feed_decoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -140,7 +141,7 @@ public:
             Inexpressible(name + " holds a zero character");
             return false;
         }
-        if (!IsUtf8(text)) {
+        if (!IsValidUtf8(text)) {
             Inexpressible(name + " is not UTF-8 text");
             return false;
         }

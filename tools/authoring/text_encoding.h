@@ -28,8 +28,4 @@ void ForEachText(PackageContents& package, DocumentSpec& document,
 [[nodiscard]] std::vector<std::string> RecodeTexts(PackageContents& package, DocumentSpec& document,
                                                    std::string_view from, std::string_view to);
 
-// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past
-// U+10FFFF).
-[[nodiscard]] bool IsUtf8(std::string_view text);
-
 } // namespace showsaver::authoring
