@@ -7,6 +7,7 @@
 #include "platform/graphics_device.h"
 #include "platform/internet.h"
 #include "platform/locale.h"
+#include "platform/memory.h"
 #include "platform/mixer.h"
 #include "platform/module.h"
 #include "platform/monitors.h"
@@ -53,6 +54,8 @@ struct Services {
     ISound* sound = nullptr;
     // Text in the shared fonts (the news box); null draws and measures nothing.
     ITextRenderer* text = nullptr;
+    // Large pages for whole pictures and frames; null leaves them to the allocator alone.
+    IMemory* memory = nullptr;
 };
 
 // The process-wide services of the running host.

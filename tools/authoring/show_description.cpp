@@ -1,5 +1,6 @@
 #include "authoring/show_description.h"
 
+#include "authoring/text_encoding.h"
 #include "core/base/text.h"
 #include "core/media/file_kind.h"
 #include "core/package/zlib_block.h"
@@ -837,7 +838,8 @@ void ReadSlide(Section& section, SlideSpec& slide) {
     }
 }
 
-void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& show) {
+void ReadShowParts(Reader& reader, const toml::table& root, ShowDescription& show,
+                   const toml::node*& encodingNode) {
     Section top(reader, &root, "");
     {
         Section saver(reader, SubTable(top, "saver"), "saver");
@@ -845,6 +847,17 @@ void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& s
             saver.MissingKey("name", "the screen saver needs a name");
         }
         ReadSaver(saver, show.package);
+        if (const toml::node* node = saver.Node("text_encoding")) {
+            encodingNode = node;
+            if (const std::optional<std::string> name = saver.String("text_encoding")) {
+                if (IsUsableTextEncoding(*name)) {
+                    show.textEncoding = *name;
+                } else {
+                    saver.Error(*node, "text_encoding",
+                                "names no code page this system knows that keeps ASCII as it is");
+                }
+            }
+        }
         Section optional(reader, SubTable(saver, "optional_block"), "saver.optional_block");
         ReadOptionalBlock(optional, show.package);
     }
@@ -852,10 +865,10 @@ void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& s
     Section document(reader, SubTable(top, "document"), "document");
     if (const toml::node* node = document.Node("version")) {
         const std::optional<std::int64_t> version = node->value<std::int64_t>();
-        if (!node->is_integer() || !version ||
-            std::find(std::begin(kDocumentVersions), std::end(kDocumentVersions), *version) ==
-                std::end(kDocumentVersions)) {
-            document.Error(*node, "version", "must be 349, 350, 360 or 361");
+        // The document stores its version as four digits; the player reads any of them, and the
+        // sprite fields depend only on whether it has reached 350, 360 or 361.
+        if (!node->is_integer() || !version || *version < 0 || *version > 9999) {
+            document.Error(*node, "version", "must be a whole number 0 ... 9999 (usually 361)");
         } else {
             show.document.version = static_cast<int>(*version);
         }
@@ -895,6 +908,20 @@ void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& s
         for (std::size_t i = 0; i < slides->size(); ++i) {
             Section section(reader, slides->get(i)->as_table(), "slide[" + std::to_string(i) + "]");
             ReadSlide(section, show.document.slides.emplace_back());
+        }
+    }
+}
+
+void ReadDescription(Reader& reader, const toml::table& root, ShowDescription& show) {
+    const toml::node* encodingNode = nullptr;
+    ReadShowParts(reader, root, show, encodingNode);
+    // The package keeps its texts in the code page the description names; each text is converted
+    // exactly, or named as one that code page can't hold.
+    if (!show.textEncoding.empty()) {
+        for (const std::string& key :
+             RecodeTexts(show.package, show.document, "UTF-8", show.textEncoding)) {
+            reader.Error(encodingNode->source(), key,
+                         "holds a character " + show.textEncoding + " can't store");
         }
     }
 }

@@ -27,6 +27,9 @@ struct ShowDescriptionError {
 struct ShowDescription {
     PackageContents package;
     DocumentSpec document;
+    // The code page the package stores its texts in (`saver.text_encoding`); the texts above are
+    // in it already. Empty: stored as written (UTF-8).
+    std::string textEncoding;
 };
 
 // The outcome of reading a description: the show when there were no errors, else every error

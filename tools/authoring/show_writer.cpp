@@ -1,6 +1,8 @@
 #include "authoring/show_writer.h"
 
+#include "authoring/text_encoding.h"
 #include "core/media/file_kind.h"
+#include "core/news/feed_decoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,48 +27,6 @@ const int kDesktopBrightness[] = {100, 75, 50, 25};
 const char* const kMotions[] = {"none", "linear", "bounce"};
 const char* const kEdgeModes[] = {"wrap", "wrap_pause", "bounce"};
 const char* const kPictureExtensions[] = {".bmp", ".jpg", ".png"};
-
-bool IsUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-        if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
 
 // A TOML basic string.
 std::string Quote(std::string_view text) {
@@ -181,8 +141,8 @@ public:
             Inexpressible(name + " holds a zero character");
             return false;
         }
-        if (!IsUtf8(text)) {
-            Inexpressible(name + " is not UTF-8 text (a single-byte code page?)");
+        if (!IsValidUtf8(text)) {
+            Inexpressible(name + " is not UTF-8 text");
             return false;
         }
         return true;
@@ -263,8 +223,13 @@ bool SplitWebLink(const std::string& webLink, std::string& link, std::vector<std
     return true;
 }
 
-void DescribeSaver(Describer& out, const PackageContents& p) {
+void DescribeSaver(Describer& out, const PackageContents& p, std::string_view textEncoding) {
     out.Section("saver");
+    if (!textEncoding.empty()) {
+        out.Comment(
+            "The package stores its texts in this code page; they are written here as UTF-8");
+        out.Key("text_encoding", Quote(textEncoding));
+    }
     out.Text("saver", "name", p.saverName);
     out.Text("saver", "company", p.companyName);
     out.Text("saver", "notice", p.ownerNotice);
@@ -614,11 +579,12 @@ std::string SafeFileName(std::string_view stored, std::string_view fallback) {
     return name.empty() ? std::string(fallback) : name;
 }
 
-ShowFiles DescribeShow(const PackageContents& package, const DocumentSpec& document) {
+ShowFiles DescribeShow(const PackageContents& package, const DocumentSpec& document,
+                       std::string_view textEncoding) {
     Describer out;
     out.Comment("Taken apart by showsaver-pack unpack; build it again with");
     out.Comment("  showsaver-pack build show.toml -o show.pkg");
-    DescribeSaver(out, package);
+    DescribeSaver(out, package, textEncoding);
     DescribeDocument(out, document);
     for (std::size_t i = 0; i < document.sprites.size(); ++i) {
         DescribeSprite(out, document.sprites[i], i, document.version);

@@ -22,8 +22,11 @@ struct ShowFiles {
 };
 
 // The show description of a package's contents and document: every key either holds, so that
-// building it gives the same package again.
-[[nodiscard]] ShowFiles DescribeShow(const PackageContents& package, const DocumentSpec& document);
+// building it gives the same package again. The texts are UTF-8; textEncoding, when given, names
+// the code page the package stores them in (`text_encoding`), and the texts have been converted
+// from it already.
+[[nodiscard]] ShowFiles DescribeShow(const PackageContents& package, const DocumentSpec& document,
+                                     std::string_view textEncoding = {});
 
 // A plain file name for a name stored in a package: only its last part (after any '/' or '\\'
 // and a drive's ':'), letters, digits, '.', '-', '_' and spaces kept and anything else made '_',

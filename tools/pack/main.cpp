@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     std::string unpackIn, unpackOut;
     std::optional<std::uint64_t> unpackOffset;
     bool unpackForce = false;
+    std::string unpackEncoding;
     CLI::App* unpack = app.add_subcommand(
         "unpack", "Take a package or screen saver apart into show.toml and its files");
     unpack->add_option("IN", unpackIn, "Screen saver or bare package")->required();
@@ -160,6 +161,9 @@ int main(int argc, char** argv) {
     unpack->add_option("--offset", unpackOffset,
                        "Byte offset of the package in IN (default: found as the player finds it)");
     unpack->add_flag("--force", unpackForce, "Write into a folder that is not empty");
+    unpack->add_option("--text-encoding", unpackEncoding,
+                       "Code page of the package's texts when they are not UTF-8 (default "
+                       "windows-1252), such as windows-1251 or shift_jis");
 
     std::string sampleOut;
     CLI::App* sample = app.add_subcommand("sample", "Write a small built-in sample package");
@@ -177,7 +181,7 @@ int main(int argc, char** argv) {
         return RehostPackage(rehostIn, rehostOut, rehostPlayer, rehostOffset);
     }
     if (unpack->parsed()) {
-        return UnpackPackage(unpackIn, unpackOut, unpackOffset, unpackForce);
+        return UnpackPackage(unpackIn, unpackOut, unpackOffset, unpackForce, unpackEncoding);
     }
     if (sample->parsed()) {
         return WritePackage(SampleContents(), sampleOut);

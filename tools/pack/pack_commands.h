@@ -57,9 +57,12 @@ int RehostPackage(const std::string& inPath, const std::string& outPath,
 // of the header and the document, and the embedded files under safe names in outDir/assets.
 // Building show.toml again gives the same package, byte for byte for packages this tool builds;
 // a package that holds something no description can say is refused, naming it, and nothing is
-// written. outDir must be absent or empty unless force. Returns the exit code.
+// written. outDir must be absent or empty unless force. Texts that are not UTF-8 are read in
+// textEncoding (windows-1252 when it is empty) and the description names that code page.
+// Returns the exit code.
 int UnpackPackage(const std::string& inPath, const std::string& outDir,
-                  std::optional<std::uint64_t> offset, bool force);
+                  std::optional<std::uint64_t> offset, bool force,
+                  const std::string& textEncoding = {});
 
 // Writes a copy of the Windows player at playerPath with the package at the offset its package
 // slot holds. Refuses a player without a filled slot or one that already carries a package.

@@ -1,6 +1,7 @@
 #include "authoring/package_reader.h"
 #include "authoring/show_description.h"
 #include "authoring/show_writer.h"
+#include "authoring/text_encoding.h"
 #include "core/package/pe_overlay.h"
 #include "pack_commands.h"
 
@@ -15,6 +16,9 @@ namespace showsaver::pack {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The code page of packages whose texts are not UTF-8, unless the author names another.
+constexpr const char* kUsualCodePage = "windows-1252";
 
 // A private folder the description is tried out in before anything reaches the target folder;
 // removed with everything in it.
@@ -132,7 +136,8 @@ std::string FirstDifference(const authoring::ReadShow& a, const authoring::ReadS
 } // namespace
 
 int UnpackPackage(const std::string& inPath, const std::string& outDir,
-                  std::optional<std::uint64_t> givenOffset, bool force) {
+                  std::optional<std::uint64_t> givenOffset, bool force,
+                  const std::string& textEncoding) {
     const std::optional<Bytes> file = authoring::ReadFileBytes(inPath);
     if (!file) {
         std::cerr << "error: can't read " << inPath << "\n";
@@ -157,7 +162,28 @@ int UnpackPackage(const std::string& inPath, const std::string& outDir,
         std::cerr << "error: " << error << "\n";
         return 1;
     }
-    authoring::ShowFiles files = authoring::DescribeShow(show->package, show->document);
+    // Texts in a code page (the usual form of packages made on Windows) go into the description
+    // as UTF-8 with the code page named, so that building converts them back.
+    authoring::ReadShow texts = *show;
+    std::string encoding = textEncoding;
+    if (encoding.empty() && !authoring::AllTextsAreUtf8(show->package, show->document)) {
+        encoding = kUsualCodePage;
+    }
+    std::vector<std::string> unreadable;
+    if (!encoding.empty()) {
+        if (!authoring::IsUsableTextEncoding(encoding)) {
+            std::cerr << "error: " << encoding
+                      << " is no code page this system knows that keeps ASCII as it is\n";
+            return 1;
+        }
+        for (const std::string& key :
+             authoring::RecodeTexts(texts.package, texts.document, encoding, "UTF-8")) {
+            unreadable.push_back(key + " is not " + encoding +
+                                 " text (name the package's code page with --text-encoding)");
+        }
+    }
+    authoring::ShowFiles files = authoring::DescribeShow(texts.package, texts.document, encoding);
+    files.inexpressible.insert(files.inexpressible.begin(), unreadable.begin(), unreadable.end());
     files.inexpressible.insert(files.inexpressible.begin(), show->inexpressible.begin(),
                                show->inexpressible.end());
     if (!files.inexpressible.empty()) {

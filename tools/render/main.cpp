@@ -225,6 +225,9 @@ int Run(int argc, char** argv) {
         return 1;
     }
     headless::HeadlessHost host;
+    // Module music plays in show time, as on a real device: a looping tune ends and starts again
+    // after its own length, not every few ticks.
+    host.waveOutput.PlayInTime();
     if (singleMonitor) {
         // The user's switch lives with the shared preferences, where the saver reads it.
         (void)host.preferences.WriteString(platform::Hive::LocalMachine, SharedPreferencesKey(),

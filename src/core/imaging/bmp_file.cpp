@@ -131,8 +131,11 @@ struct MaskChannel {
 // are converted: 16-bit pixels whose channels have at most five bits each become 5-5-5 pixels,
 // other 16-bit pixels 24-bit ones (5-6-5 keeps its sixth green bit that way), and 32-bit pixels
 // become 32-bit blue, green, red and a fourth byte of 0. Pictures with the plain masks stay as
-// they are. `dib` holds a 40-byte header, the masks and bottom-up rows.
-[[nodiscard]] HDIB ConvertBitfields(HDIB dib) {
+// they are. `dib` holds a 40-byte header, the masks and bottom-up rows, of which only rows
+// firstRow up to (not including) endRow came from the file: the others are zero and stay zero
+// in the converted picture, so a small file that claims a huge picture costs no more work than
+// its own rows.
+[[nodiscard]] HDIB ConvertBitfields(HDIB dib, std::int32_t firstRow, std::int32_t endRow) {
     const std::uint8_t* block = dib.Data();
     const std::uint16_t bitCount = LoadLE16(block + kHeaderBitCount);
     const MaskChannel red(LoadLE32(block + kInfoHeaderSize));
@@ -154,7 +157,7 @@ struct MaskChannel {
     if (!out || !inFormat || !outFormat) {
         return {};
     }
-    for (std::int32_t row = 0; row < height; ++row) {
+    for (std::int32_t row = std::max(firstRow, 0); row < std::min(endRow, height); ++row) {
         const std::uint8_t* in = block + inFormat->bitsOffset + std::size_t(row) * inFormat->stride;
         std::uint8_t* to =
             out.Data() + outFormat->bitsOffset + std::size_t(row) * outFormat->stride;
@@ -178,6 +181,9 @@ struct MaskChannel {
 
 // Turns top-down rows into the bottom-up order of the picture model.
 void FlipRows(std::uint8_t* rows, std::uint64_t stride, std::int32_t height) {
+    if (stride == 0) {
+        return; // rows of no bytes (a bit count of 0): nothing to turn, and no row buffer
+    }
     Bytes spare(static_cast<std::size_t>(stride));
     for (std::int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
         std::uint8_t* a = rows + std::size_t(top) * stride;
@@ -337,13 +343,21 @@ HDIB ReadBmp(platform::IReadableFile& file) {
     // A short read leaves the rest of the rows as they are (zero).
     std::uint8_t* pixels = table + tableBytes;
     const std::uint64_t wanted = std::min<std::uint64_t>(imageSize, pixelBytes);
-    (void)file.ReadAt(position, pixels, static_cast<std::size_t>(wanted));
+    const std::size_t got = file.ReadAt(position, pixels, static_cast<std::size_t>(wanted));
 
     if (!runLength) {
         if (topDown) {
             FlipRows(pixels, stride, height);
         }
-        return bitfields ? ConvertBitfields(std::move(dib)) : std::move(dib);
+        if (!bitfields) {
+            return dib;
+        }
+        // The rows the file held: the first ones in memory, or the last ones once top-down rows
+        // are turned.
+        const auto held = static_cast<std::int32_t>(
+            stride == 0 ? 0 : std::min<std::uint64_t>((got + stride - 1) / stride, height));
+        return topDown ? ConvertBitfields(std::move(dib), height - held, height)
+                       : ConvertBitfields(std::move(dib), 0, held);
     }
     HDIB expanded =
         HDIB::Allocate(kInfoHeaderSize + tableBytes + static_cast<std::size_t>(rowBytes));

@@ -1,5 +1,6 @@
 #include "core/imaging/dib.h"
 
+#include "core/base/large_block.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ std::optional<int>& ScreenDepthCache() {
 
 HDIB HDIB::Allocate(std::size_t size) {
     try {
-        return HDIB(Bytes(size));
+        return HDIB(ZeroedBlock(size));
     } catch (const std::bad_alloc&) {
         return {};
     } catch (const std::length_error&) {

@@ -1,6 +1,7 @@
 #include "core/storage/archive.h"
 
 #include "core/base/code_page.h"
+#include "core/base/large_block.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -336,7 +337,7 @@ std::optional<Bytes> ArchiveReader::ReadRawBlock(std::uint32_t size) {
     }
     Bytes block;
     try {
-        block.resize(size);
+        block = ZeroedBlock(size);
     } catch (const std::bad_alloc&) {
         // A block that can't be allocated is skipped; its owner goes without it.
         Skip(size);

@@ -93,6 +93,7 @@ HeadlessHost::HeadlessHost() : m_previous(platform::Host()) {
     services.mixer = &mixer;
     services.sound = this;
     services.text = &textRenderer;
+    services.memory = &memory;
     // The process's start-up, as every host does it for every mode.
     UseSystemProxyAsFallback();
 }

@@ -6,6 +6,7 @@
 #include "hosts/posix/curl_internet.h"
 #include "hosts/posix/iconv_text_converter.h"
 #include "hosts/posix/posix_file_system.h"
+#include "hosts/posix/posix_memory.h"
 #include "hosts/posix/posix_sockets.h"
 #include "platform/services.h"
 
@@ -137,6 +138,7 @@ public:
     MemoryPreferenceStore preferences;
     RecordingMixer mixer;
     posix::PosixFileSystem files;
+    posix::PosixMemory memory;
     // What the feed download takes onto its thread, shared so that a download still running
     // when the host goes keeps them: real files and sockets, libcurl as the Internet client
     // library (no URL download service, no dial-up switch), iconv for the feeds' character

@@ -123,6 +123,7 @@ void HeadlessPlayer::Tick() {
     // so that looping module music restarts in rendered shows as in the players.
     m_media.AdvanceClipTime(kShowTimerPeriodMs);
     m_host.AdvanceMusicTime(kShowTimerPeriodMs);
+    m_host.waveOutput.AdvanceTime(kShowTimerPeriodMs);
     m_screen.PaintIfPending();
 }
 

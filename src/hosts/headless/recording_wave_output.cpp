@@ -11,10 +11,16 @@ bool RecordingWaveOutput::Write(std::span<const std::int16_t> samples) {
         const std::uint64_t resets = m_resets;
         ++m_waitingWriters;
         m_changed.notify_all();
-        m_changed.wait(lock, [&] { return (!m_paused && !m_held) || m_resets != resets; });
+        m_changed.wait(lock, [&] {
+            const bool timeHasCome = !m_inTime || m_timeAllowance >= samples.size();
+            return (!m_paused && !m_held && timeHasCome) || m_resets != resets;
+        });
         --m_waitingWriters;
         if (m_resets != resets) {
             return false;
+        }
+        if (m_inTime) {
+            m_timeAllowance -= samples.size();
         }
         const std::size_t room = kDefaultKeepLimit - std::min(kDefaultKeepLimit, m_samples.size());
         m_samples.insert(m_samples.end(), samples.begin(),
@@ -47,6 +53,27 @@ void RecordingWaveOutput::Reset() {
     ++m_resets;
     m_held = false;
     m_calls.emplace_back("Reset");
+    m_changed.notify_all();
+}
+
+void RecordingWaveOutput::PlayInTime() {
+    const std::lock_guard lock(m_lock);
+    m_inTime = true;
+}
+
+void RecordingWaveOutput::AdvanceTime(std::uint32_t milliseconds) {
+    constexpr std::uint64_t kSamplesPerSecond =
+        std::uint64_t{platform::kWaveSamplesPerSecond} * platform::kWaveChannels;
+    const std::lock_guard lock(m_lock);
+    if (!m_inTime) {
+        return;
+    }
+    m_timeAllowance += kSamplesPerSecond * milliseconds / 1000;
+    // Time nobody waits for is kept up to one second; a writer that waits for a longer buffer
+    // still gets it once its time has passed.
+    if (m_waitingWriters == 0) {
+        m_timeAllowance = std::min(m_timeAllowance, kSamplesPerSecond);
+    }
     m_changed.notify_all();
 }
 

@@ -25,6 +25,14 @@ public:
     void Restart() override;
     void Reset() override;
 
+    // From now on the device plays in step with a clock that AdvanceTime moves, as a real device
+    // plays in step with the wall clock: a writer waits until the time its buffer takes has
+    // passed. Without it, writers never wait for time (a whole tune is taken at once).
+    void PlayInTime();
+    // Moves the device's clock on; time that passes while nobody writes is kept for at most one
+    // second, as a device's queue would hold it.
+    void AdvanceTime(std::uint32_t milliseconds);
+
     // Holds every writer from now on until Release or Reset, as a full queue would.
     void Hold();
     void Release();
@@ -57,6 +65,9 @@ private:
     std::vector<std::string> m_calls;
     bool m_paused = false;
     bool m_held = false;
+    bool m_inTime = false;
+    // Samples the clock has let through that no writer has taken yet (when playing in time).
+    std::uint64_t m_timeAllowance = 0;
     int m_waitingWriters = 0;
     int m_playbacks = 0;
     int m_endedPlaybacks = 0;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,8 +54,9 @@ std::uint16_t LanguageIdFromLocale(std::string_view locale) {
 
 namespace {
 
-[[nodiscard]] std::string LocaleName() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+// The value of the first of the variables that is set and not empty; empty when none is.
+[[nodiscard]] std::string FirstSetVariable(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') {
             return value;
@@ -65,9 +67,14 @@ namespace {
 
 } // namespace
 
+std::string TrustedCertificatesFromEnvironment() {
+    return FirstSetVariable({"CURL_CA_BUNDLE", "SSL_CERT_FILE"});
+}
+
 LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     : m_previous(platform::Host()), m_modulePath(std::move(modulePath)),
-      m_packageOffset(packageOffset), m_languageId(LanguageIdFromLocale(LocaleName())),
+      m_packageOffset(packageOffset),
+      m_languageId(LanguageIdFromLocale(FirstSetVariable({"LC_ALL", "LC_MESSAGES", "LANG"}))),
       m_codePage(CodePageForLanguage(LanguageIndexFromLanguageId(m_languageId))) {
     textConverter = std::make_shared<posix::IconvTextConverter>([codePage = m_codePage] {
         return "windows-" + std::to_string(static_cast<int>(codePage));
@@ -90,6 +97,7 @@ LinuxHost::LinuxHost(std::string modulePath, std::uint64_t packageOffset)
     services.mixer = &mixer;
     services.sound = &sound;
     services.text = &textRenderer;
+    services.memory = &memory;
     // The process's start-up, for every mode: the settings store the system's proxy they read.
     UseSystemProxyAsFallback();
 }

@@ -11,6 +11,7 @@
 #include "hosts/posix/iconv_text_converter.h"
 #include "hosts/posix/posix_file_system.h"
 #include "hosts/posix/posix_folders.h"
+#include "hosts/posix/posix_memory.h"
 #include "hosts/posix/posix_sockets.h"
 #include "platform/services.h"
 
@@ -24,6 +25,11 @@ namespace showsaver::linux_host {
 // The user's language id from the POSIX locale variables (LC_ALL, LC_MESSAGES, LANG): the eight
 // languages the shows are written in, English for every other one.
 [[nodiscard]] std::uint16_t LanguageIdFromLocale(std::string_view locale);
+
+// The file of certificate authorities the user trusts instead of the system's, named the way
+// curl and OpenSSL programs take it ($CURL_CA_BUNDLE, else $SSL_CERT_FILE); empty for the
+// system's own.
+[[nodiscard]] std::string TrustedCertificatesFromEnvironment();
 
 // The Linux player's services: real files, folders, sockets and clock, the preferences file,
 // text through Pango, the desktop's monitors and messages. Constructing one installs it as the
@@ -84,7 +90,8 @@ public:
     std::shared_ptr<posix::PosixFileSystem> sharedFiles =
         std::make_shared<posix::PosixFileSystem>();
     std::shared_ptr<posix::PosixSockets> sockets = std::make_shared<posix::PosixSockets>();
-    std::shared_ptr<posix::CurlInternet> internet = std::make_shared<posix::CurlInternet>();
+    std::shared_ptr<posix::CurlInternet> internet =
+        std::make_shared<posix::CurlInternet>(TrustedCertificatesFromEnvironment());
     std::shared_ptr<posix::IconvTextConverter> textConverter;
     // Text in the shared fonts (UTF-8), drawn by Pango.
     pango::PangoTextRenderer textRenderer;
@@ -92,6 +99,7 @@ public:
     SdlSound sound;
     AlsaMixer mixer;
     X11Graphics graphics;
+    posix::PosixMemory memory;
 
 private:
     platform::Services m_previous;

@@ -8,6 +8,7 @@
 #include "core/saver/saver_app.h"
 #include "core/saver/saver_session.h"
 #include "core/show/session_show_view.h"
+#include "hosts/linux/gst_playback.h"
 #include "hosts/linux/gtk_message_box.h"
 #include "hosts/linux/linux_host.h"
 #include "hosts/linux/linux_media_engines.h"
@@ -50,8 +51,8 @@ constexpr int kMouseMoveThreshold = 4;
 
 // Everything one show window needs, made before its creation and freed after its destruction.
 struct ShowRuntime {
-    explicit ShowRuntime(SdlShowWindow& window)
-        : media(window), show(window, window, media), news(show),
+    ShowRuntime(SdlShowWindow& window, SdlSound& sound)
+        : media(window, &sound), show(window, window, media), news(show),
           session(window, window, show, &news) {}
 
     LinuxMediaEngines media;
@@ -123,10 +124,26 @@ int PlayShow(const CommandLine& line, std::uint64_t packageOffset, const TestSwi
     // Input ends the show in its own window and full screen; a foreign window's owner (the
     // settings or XScreenSaver) decides for itself.
     const bool inputEnds = window.Plan().kind != WindowPlan::Kind::Foreign;
+    if (host.showMessage && inputEnds) {
+        // A box shown while the show plays (a clip no engine plays) took the keyboard focus;
+        // the show window gets it back when the box is gone, as the owner of a closed box does,
+        // or the full-screen show would stand still as if the user had left it.
+        host.showMessage = [box = std::move(host.showMessage),
+                            &window](std::string_view text, platform::MessageIcon icon) {
+            box(text, icon);
+            if ((SDL_GetWindowFlags(window.Window()) & SDL_WINDOW_SHOWN) != 0) {
+                window.FocusAndActivate();
+            }
+        };
+    }
 
     // The package's side pictures (the fixed preview's, the splash's) decode by their kind.
     SetPictureFileDecoder(ReadPictureByKind);
-    ShowRuntime runtime(window);
+    // Music that is not module music plays through GStreamer into the same sound stream.
+    host.sound.engineFactory = [&host](platform::IMusicEvents& events) {
+        return std::make_unique<GstMusicEngine>(events, host.sound);
+    };
+    ShowRuntime runtime(window, host.sound);
     SaverSession& session = runtime.session;
     window.paint = [&session] { (void)session.OnPaint(); };
 

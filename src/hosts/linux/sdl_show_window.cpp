@@ -81,6 +81,10 @@ Point SdlShowWindow::ClientOrigin() const {
     return Point{m_placed.left - m_screenRect.left, m_placed.top - m_screenRect.top};
 }
 
+std::uint64_t SdlShowWindow::XWindow() const {
+    return m_plan.kind == WindowPlan::Kind::Foreign ? m_plan.foreignWindow : X11WindowOf(m_window);
+}
+
 void SdlShowWindow::MarkDirty(const Rect& rect) {
     const Rect clipped = Intersect(rect, Rect{0, 0, m_canvas->Width(), m_canvas->Height()});
     if (!clipped.IsEmpty()) {
@@ -270,8 +274,7 @@ void SdlShowWindow::CreateSplash() {
                              : Point{0, 0};
     const int x = (primary.Width() - picture.width) / 2 - origin.x;
     const int y = (primary.Height() - picture.height) / 2 - origin.y;
-    const std::uint64_t parent =
-        m_plan.kind == WindowPlan::Kind::Foreign ? m_plan.foreignWindow : X11WindowOf(m_window);
+    const std::uint64_t parent = XWindow();
     if (parent != 0) {
         (void)m_splash.Create(parent, Rect{x, y, x + picture.width, y + picture.height},
                               picture.pixels);

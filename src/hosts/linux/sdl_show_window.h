@@ -106,10 +106,12 @@ public:
                                     bool antialiased) override;
     void DeleteUiFonts() override { m_fonts = {}; }
 
-private:
-    // The placed client area's top-left corner in canvas coordinates.
+    // The placed client area's top-left corner in canvas (and X window) coordinates.
     [[nodiscard]] Point ClientOrigin() const;
+    // The X window the show draws into (its own or the foreign one); 0 without X.
+    [[nodiscard]] std::uint64_t XWindow() const;
 
+private:
     WindowPlan m_plan;
     SDL_Window* m_window = nullptr;
     std::uint32_t m_windowId = 0;

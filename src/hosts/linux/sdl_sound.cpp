@@ -91,6 +91,9 @@ SdlSound::~SdlSound() {
     // Music still playing through this device is stopped before it goes.
     ResetMusicState();
     m_wave.Close();
+    for (const std::shared_ptr<SdlWaveOutput>& stream : m_streams) {
+        stream->Close();
+    }
     modlib::SetWaveOutput(nullptr);
     if (m_device != 0) {
         SDL_CloseAudioDevice(m_device);
@@ -124,6 +127,9 @@ void SdlSound::Callback(void* self, Uint8* stream, int length) {
     const std::size_t count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
     std::memset(stream, 0, static_cast<std::size_t>(length));
     sound.m_wave.MixInto(out, count);
+    for (const std::shared_ptr<SdlWaveOutput>& extra : sound.m_streams) {
+        extra->MixInto(out, count);
+    }
     // The callback runs with the device locked, as PlayMemorySound changes the effect.
     const std::size_t left = sound.m_effect.size() - sound.m_effectAt;
     const std::size_t taken = std::min(count, left);
@@ -194,7 +200,52 @@ void SdlSound::DestroyMusicWindow() {
     m_timerPeriodMs = 0;
 }
 
+std::shared_ptr<SdlWaveOutput> SdlSound::AddStream() {
+    if (m_device == 0) {
+        return nullptr;
+    }
+    auto stream = std::make_shared<SdlWaveOutput>();
+    SDL_LockAudioDevice(m_device);
+    m_streams.push_back(stream);
+    SDL_UnlockAudioDevice(m_device);
+    return stream;
+}
+
+void SdlSound::RemoveStream(const std::shared_ptr<SdlWaveOutput>& stream) {
+    if (stream == nullptr) {
+        return;
+    }
+    stream->Close();
+    if (m_device != 0) {
+        SDL_LockAudioDevice(m_device);
+        std::erase(m_streams, stream);
+        SDL_UnlockAudioDevice(m_device);
+    }
+}
+
+void SdlSound::AddTickPoll(const void* owner, std::function<void()> poll) {
+    m_tickPolls.emplace_back(owner, std::move(poll));
+}
+
+void SdlSound::RemoveTickPoll(const void* owner) {
+    std::erase_if(m_tickPolls, [owner](const auto& entry) { return entry.first == owner; });
+}
+
 void SdlSound::AdvanceMusicTime(std::uint32_t milliseconds) {
+    // A poll may end its own engine's music and so take polls away: walk a copy of the owners.
+    std::vector<const void*> owners;
+    for (const auto& entry : m_tickPolls) {
+        owners.push_back(entry.first);
+    }
+    for (const void* owner : owners) {
+        const auto found =
+            std::find_if(m_tickPolls.begin(), m_tickPolls.end(),
+                         [owner](const auto& entry) { return entry.first == owner; });
+        if (found != m_tickPolls.end()) {
+            const std::function<void()> poll = found->second;
+            poll();
+        }
+    }
     if (m_timerPeriodMs == 0) {
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace showsaver::linux_host {
@@ -70,6 +71,17 @@ public:
     // Makes the control-based engine (music that is not module music); null without one.
     std::function<std::unique_ptr<platform::IMusicEngine>(platform::IMusicEvents&)> engineFactory;
 
+    // A further stream mixed into the device's (a media file's sound); null without a device.
+    [[nodiscard]] std::shared_ptr<SdlWaveOutput> AddStream();
+    // Takes a stream out of the mix and releases its writers.
+    void RemoveStream(const std::shared_ptr<SdlWaveOutput>& stream);
+    // Work done on the show's thread once per tick (reading a media engine's messages), until
+    // taken away again by the same owner.
+    void AddTickPoll(const void* owner, std::function<void()> poll);
+    void RemoveTickPoll(const void* owner);
+    // Whether the music window stands (its events may be told).
+    [[nodiscard]] bool HasMusicWindow() const { return m_events != nullptr; }
+
 private:
     static void Callback(void* self, Uint8* stream, int length);
 
@@ -78,6 +90,9 @@ private:
     // The sprite sound playing, converted to the stream's format, and how far it got.
     std::vector<std::int16_t> m_effect;
     std::size_t m_effectAt = 0;
+    // Changed only with the device locked.
+    std::vector<std::shared_ptr<SdlWaveOutput>> m_streams;
+    std::vector<std::pair<const void*, std::function<void()>>> m_tickPolls;
     platform::IMusicEvents* m_events = nullptr;
     std::uint32_t m_timerPeriodMs = 0;
     std::uint32_t m_timerElapsedMs = 0;

@@ -29,7 +29,8 @@ bool IsPlainName(std::string_view name) {
 
 class Descriptor {
 public:
-    explicit Descriptor(const std::string& from) : m_cd(iconv_open("UTF-8", from.c_str())) {}
+    Descriptor(const std::string& to, const std::string& from)
+        : m_cd(iconv_open(to.c_str(), from.c_str())) {}
     ~Descriptor() {
         if (Valid()) {
             iconv_close(m_cd);
@@ -51,7 +52,7 @@ std::optional<std::string> IconvTextConverter::ToUtf8(std::string_view charset,
     if (!IsPlainName(charset)) {
         return std::nullopt;
     }
-    const Descriptor cd{std::string(charset)};
+    const Descriptor cd{"UTF-8", std::string(charset)};
     if (!cd.Valid()) {
         return std::nullopt;
     }
@@ -78,6 +79,38 @@ std::optional<std::string> IconvTextConverter::ToUtf8(std::string_view charset,
         ++in;
         --inLeft;
         iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+std::optional<std::string> ConvertExactly(std::string_view from, std::string_view to,
+                                          std::string_view bytes) {
+    if (!IsPlainName(from) || !IsPlainName(to)) {
+        return std::nullopt;
+    }
+    const Descriptor cd{std::string(to), std::string(from)};
+    if (!cd.Valid()) {
+        return std::nullopt;
+    }
+    std::string out;
+    std::array<char, kOutputPiece> piece{};
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    // Each round converts what fits; a round without input ends the text (a stateful set may
+    // write a shift back to its first state). A character converted only approximately counts
+    // as failed, as does one the set can't hold.
+    for (bool done = false; !done;) {
+        char* outAt = piece.data();
+        std::size_t outLeft = piece.size();
+        done = inLeft == 0;
+        const std::size_t result = done ? iconv(cd.Get(), nullptr, nullptr, &outAt, &outLeft)
+                                        : iconv(cd.Get(), &in, &inLeft, &outAt, &outLeft);
+        out.append(piece.data(), piece.size() - outLeft);
+        if (result == static_cast<std::size_t>(-1) && errno == E2BIG) {
+            done = false;
+        } else if (result != 0) {
+            return std::nullopt;
+        }
     }
     return out;
 }

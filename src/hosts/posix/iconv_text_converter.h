@@ -22,4 +22,10 @@ private:
     std::function<std::string()> m_ansiCharset;
 };
 
+// Text in the character set from as the set to, through iconv; nothing when either set is
+// unknown, or when any character is broken or has no exact form in to (nothing is replaced or
+// approximated).
+[[nodiscard]] std::optional<std::string> ConvertExactly(std::string_view from, std::string_view to,
+                                                        std::string_view bytes);
+
 } // namespace showsaver::posix

@@ -207,7 +207,7 @@ std::intptr_t Dispatch(std::uint32_t routine, const std::uintptr_t* args) {
         Log("qt p2cstr");
         return 0;
     }
-    case 0x000f00e2: { // volume, folder, name → specification (here: the name as a C string)
+    case 0x000f00e2: { // volume, folder, name → file record (here: the name as a C string)
         const unsigned char* name = static_cast<const unsigned char*>(pointer(2));
         const std::string path(reinterpret_cast<const char*>(name + 1), name[0]);
         char* spec = static_cast<char*>(pointer(3));

@@ -351,8 +351,14 @@ TEST_F(ShowDescriptionTest, MistakesAreReportedWithFileLineAndKey) {
         // Opacity is a percentage.
         {"[[sprite]]\npicture = \"ball.png\"\nopacity = 101\n", 5, "sprite[0].opacity",
          "out of range 0 .. 100"},
-        // Only the four layouts exist.
-        {"[document]\nversion = 351\n", 4, "document.version", "349, 350, 360 or 361"},
+        // The document holds its version in four digits.
+        {"[document]\nversion = 10000\n", 4, "document.version", "0 ... 9999"},
+        // A code page must keep the ASCII the player looks for ('|', line breaks) as it is.
+        {"text_encoding = \"UTF-16\"\n", 3, "saver.text_encoding", "keeps ASCII"},
+        {"text_encoding = \"no-such-set\"\n", 3, "saver.text_encoding", "keeps ASCII"},
+        // A character the named code page has no place for, named by its key.
+        {"text_encoding = \"windows-1252\"\ncompany = \"\u65E5\u672C\"\n", 3, "saver.company",
+         "windows-1252 can't store"},
         // An older layout has no place for a later field.
         {"[document]\nversion = 350\n[[sprite]]\npicture = \"ball.png\"\nmatte = true\n", 7,
          "sprite[0].matte", "version 360"},
@@ -381,6 +387,22 @@ TEST_F(ShowDescriptionTest, MistakesAreReportedWithFileLineAndKey) {
         EXPECT_EQ(error.key, c.key);
         EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
     }
+}
+
+// With a code page named, every text goes into the package in it; without one, as written.
+TEST_F(ShowDescriptionTest, TextsAreStoredInTheCodePageTheDescriptionNames) {
+    const std::string texts = "notice = \"Caf\u00E9 \u20AC\"\n"
+                              "[document]\nsaved_folder = \"C:\\\\M\u00FCll\"\n"
+                              "[[sprite]]\npicture = \"ball.png\"\nname = \"\u00C4\"\n";
+    const ShowDescription coded =
+        ParseOk("[saver]\nname = \"n\"\ntext_encoding = \"windows-1252\"\n" + texts);
+    EXPECT_EQ(coded.package.ownerNotice, "Caf\xE9 \x80");
+    EXPECT_EQ(coded.document.savedFolder, "C:\\M\xFCll");
+    EXPECT_EQ(coded.document.sprites.at(0).label1, "\xC4");
+    EXPECT_EQ(coded.textEncoding, "windows-1252");
+    const ShowDescription plain = ParseOk("[saver]\nname = \"n\"\n" + texts);
+    EXPECT_EQ(plain.package.ownerNotice, "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(plain.document.sprites.at(0).label1, "\xC3\x84");
 }
 
 TEST_F(ShowDescriptionTest, EveryMistakeIsReportedInTextOrderAndRendersLikeACompilerMessage) {

@@ -366,6 +366,8 @@ TEST(ReadBmp, TurnsTopDownRowsIntoBottomUpOnes) {
          {3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0},
          "three 8-bit rows: the middle one stays"},
         {{.width = 1, .height = -1, .bitCount = 32}, {}, {1, 2, 3, 4}, {1, 2, 3, 4}, "one row"},
+        // Found by fuzzing: rows of no bytes once made the turn copy through a null buffer.
+        {{.width = 4, .height = -2, .bitCount = 0}, GreyTable(1, 4), {}, {}, "bit count 0"},
     };
     for (const Case& c : cases) {
         const HDIB dib = Read(BmpFile(c.info, c.table, c.pixels));
@@ -441,6 +443,28 @@ TEST(ReadBmp, ConvertsBitfieldPixelsOtherThan555And888) {
          24,
          {0, 255, 0, 0, 255, 0, 255, 0},
          "top-down 5-6-5: turned over and converted"},
+        // A file shorter than its rows: the rows it holds are converted, the others stay black
+        // (found by fuzzing: a tiny file claiming a huge picture once cost a full conversion).
+        {16,
+         0xF800,
+         0x07E0,
+         0x001F,
+         1,
+         3,
+         {0x1F, 0xF8, 0, 0},
+         24,
+         {255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "a short bottom-up file: its bottom row"},
+        {16,
+         0xF800,
+         0x07E0,
+         0x001F,
+         1,
+         -3,
+         {0x1F, 0xF8, 0, 0},
+         24,
+         {0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0},
+         "a short top-down file: its top row"},
     };
     for (const Case& c : cases) {
         const Bytes masks = Masks(c.red, c.green, c.blue);

@@ -963,7 +963,8 @@ TEST(PackageCommands, UnpackedForeignPackagesPlayTheSame) {
 
 // A package whose bytes are not exactly what a description says builds, and which the
 // description can't hold, is refused with what it holds named; nothing is written then, and a
-// folder with files in it is written into only with --force.
+// folder with files in it is written into only with --force. Texts in a code page and any
+// four-digit document version are held, and build back byte for byte.
 TEST(PackageCommands, UnpackRefusesWhatNoDescriptionHoldsAndKeepsToItsFolder) {
     const auto packageWith =
         [](const std::function<void(authoring::PackageContents&, DocumentSpec&)>& change) {
@@ -982,21 +983,34 @@ TEST(PackageCommands, UnpackRefusesWhatNoDescriptionHoldsAndKeepsToItsFolder) {
         bool folderHasAFile;
         bool succeeds;
         const char* printed;
+        const char* described = nullptr; // a line show.toml holds
     };
     Bytes trailing = packageWith([](auto&, auto&) {});
     trailing.push_back(0);
     const Case cases[] = {
-        {"a notice in a single-byte code page",
-         packageWith([](auto& p, auto&) { p.ownerNotice = "Caf\xE9"; }), "", false, false,
-         "saver.notice is not UTF-8"},
+        {"a notice in windows-1252, the code page taken when none is named",
+         packageWith([](auto& p, auto&) { p.ownerNotice = "Caf\xE9 \x80"; }), "", false, true,
+         "byte for byte", "notice = \"Caf\xC3\xA9 \xE2\x82\xAC\""},
+        {"a sprite name in the code page named",
+         packageWith([](auto&, auto& d) { d.sprites[0].label1 = "\xCC\xE8\xF0"; }),
+         "--text-encoding windows-1251", false, true, "byte for byte",
+         "text_encoding = \"windows-1251\""},
+        {"a byte windows-1252 does not define",
+         packageWith([](auto&, auto& d) { d.sprites[0].label2 = "\x81"; }), "", false, false,
+         "sprite[0].note is not windows-1252 text"},
+        {"a code page that does not keep ASCII",
+         packageWith([](auto& p, auto&) { p.ownerNotice = "Caf\xE9"; }), "--text-encoding UTF-16",
+         false, false, "keeps ASCII"},
         {"a sprite whose picture is not carried", packageWith([](auto&, auto& d) {
              d.sprites[0].picture.clear();
              d.sprites[0].picturePath = "C:\\pics\\ball.png";
          }),
          "", false, false, "sprite[0].picture"},
-        {"a document version no description writes",
-         packageWith([](auto&, auto& d) { d.version = 351; }), "", false, false,
-         "document.version"},
+        {"a document version between the layouts",
+         packageWith([](auto&, auto& d) { d.version = 355; }), "", false, true, "byte for byte",
+         "version = 355"},
+        {"a document version that is not four digits",
+         packageWith([](auto&, auto& d) { d.version = -1; }), "", false, false, "document.version"},
         {"a colour with bits above its 24",
          packageWith([](auto&, auto& d) { d.solidColour = 0x01000000; }), "", false, false,
          "document.background.solid_colour"},
@@ -1023,6 +1037,12 @@ TEST(PackageCommands, UnpackRefusesWhatNoDescriptionHoldsAndKeepsToItsFolder) {
         EXPECT_EQ(result.status == 0, c.succeeds) << result.output;
         EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
         EXPECT_EQ(fs::exists(target / "show.toml"), c.succeeds);
+        if (c.described != nullptr) {
+            std::ifstream in(target / "show.toml");
+            const std::string toml((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            EXPECT_NE(toml.find(c.described), std::string::npos) << toml;
+        }
         if (c.folderHasAFile) {
             EXPECT_TRUE(fs::exists(target / "notes.txt"));
         } else if (!c.succeeds) {

@@ -70,7 +70,7 @@ namespace {
 constexpr int kControllerBarHeight = 16;
 // The longest path a length-prefixed string carries.
 constexpr std::size_t kLongestPath = 255;
-// Room for the file specification the library makes (volume, folder and a name of up to 255).
+// Room for the file record the library makes (volume, folder and a name of up to 255).
 constexpr std::size_t kFileSpecBytes = 264;
 // Rate 1.0 in 16.16 fixed point.
 constexpr std::int32_t kNormalRate = 0x10000;
