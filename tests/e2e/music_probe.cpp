@@ -8,6 +8,7 @@
 #include "core/media/music.h"
 #include "core/package/package_header.h"
 #include "core/saver/preferences.h"
+#include "hosts/win32/engines/engine_choice.h"
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/win32_sound.h"
 #include "hosts/win32/windows_api.h"
@@ -19,6 +20,12 @@
 void showsaver::win32::TestTrace(std::string_view line) {
     std::printf("trace %.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(stdout);
+}
+
+// Only module music plays here: the engines for other music are not linked into the probe.
+std::unique_ptr<showsaver::platform::IMusicEngine>
+showsaver::win32::CreateMusicEngine(HWND /*musicWindow*/, platform::IMusicEvents* /*events*/) {
+    return nullptr;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // resets it with the waveOut functions. The block's mutex is the handle of the system mutex the
 // player created.
 
+// <mmsystem.h> needs the types <windows.h> declares, which the host's header brings first.
+#include "hosts/win32/windows_api.h"
 #include "module_playback.h"
 #include "platform/wave_output.h"
 
@@ -12,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <windows.h>
 
 // The four entry points, exported under their decorated names by the .def file.
 int IsInMMPlay();
