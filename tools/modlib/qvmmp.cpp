@@ -5,6 +5,7 @@
 // player created.
 
 // <mmsystem.h> needs the types <windows.h> declares, which the host's header brings first.
+#include "hosts/win32/test_trace.h"
 #include "hosts/win32/windows_api.h"
 #include "module_playback.h"
 #include "platform/wave_output.h"
@@ -41,24 +42,6 @@ void PublishDevice(HWAVEOUT device) {
 void WithdrawDevice(HWAVEOUT device) {
     InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&g_hWaveOut), nullptr,
                                       device);
-}
-
-// The end-to-end tests follow the device's life through the player's trace file.
-void TestTrace(std::string_view line) {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetEnvironmentVariableA("SHOWSAVER_TEST_TRACE", path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return;
-    }
-    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    const std::string text = std::string(line) + "\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
 }
 
 class SystemBlockMutex final : public showsaver::modlib::IBlockMutex {
@@ -171,7 +154,7 @@ private:
         }
         m_device = device;
         PublishDevice(device);
-        TestTrace("wave output open");
+        showsaver::win32::TestTrace("wave output open");
     }
 
     const _MODARGS& m_args;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hosts/win32/test_trace.h"
 #include "platform/services.h"
 
 #include <memory>
@@ -123,10 +124,6 @@ public:
     [[nodiscard]] std::unique_ptr<platform::ISocketConnection> Connect(const std::string& host,
                                                                        std::uint16_t port) override;
 };
-
-// For the end-to-end tests only: with SHOWSAVER_TEST_TRACE naming a file, appends the line to
-// it (the mixer's steps), so that a test can see which path ran. Nothing otherwise.
-void TestTrace(std::string_view line);
 
 // Fills the process's services with the Windows implementations (process-wide single
 // instances, never destroyed, so a download thread still running at exit finds them). A fixed clock

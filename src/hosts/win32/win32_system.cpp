@@ -163,23 +163,6 @@ Rect Win32System::DesktopRect() {
     return Rect{r.left, r.top, r.right, r.bottom};
 }
 
-void TestTrace(std::string_view line) {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetEnvironmentVariableA("SHOWSAVER_TEST_TRACE", path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return;
-    }
-    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    const std::string text = std::string(line) + "\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
 void InstallWin32Services(std::optional<std::uint64_t> fixedNowSeconds) {
     static Win32FileSystem files;
     static Win32Module module;
