@@ -2,6 +2,7 @@
 
 #include "core/imaging/display_palette.h"
 #include "hosts/headless/headless_clip.h"
+#include "hosts/headless/screen_rows.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,11 +19,6 @@ namespace {
 
 // The one context the headless window hands out; its value means nothing.
 constexpr platform::DeviceContext kWindowContext{1};
-
-[[nodiscard]] std::uint8_t Expand5(unsigned value) {
-    // Five bits widened to eight, repeating the top bits so that 31 becomes 255.
-    return static_cast<std::uint8_t>((value << 3) | (value >> 2));
-}
 
 // The screen's pixels are handled as 32-bit words whose bytes are blue, green, red, 0 in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -72,29 +68,6 @@ void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t cou
         return RowCopy{CopyColours32};
     }();
     copy(target, source, count);
-}
-
-// The screen pixel of every 5-5-5 value, each field widened to eight bits; made on first use.
-const std::array<std::uint32_t, 32768>& WidenedColors() {
-    static const auto table = [] {
-        std::array<std::uint32_t, 32768> colors{};
-        for (unsigned value = 0; value < colors.size(); ++value) {
-            colors[value] = std::uint32_t{Expand5(value & 0x1F)} |
-                            (std::uint32_t{Expand5((value >> 5) & 0x1F)} << 8) |
-                            (std::uint32_t{Expand5((value >> 10) & 0x1F)} << 16);
-        }
-        return colors;
-    }();
-    return table;
-}
-
-// A 16-bit 5-5-5 frame row, each field widened to eight bits (bit 15 carries nothing).
-void ConvertRow16(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
-    const std::array<std::uint32_t, 32768>& colors = WidenedColors();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = colors[LoadLE16(source + 2 * i) & 0x7FFFu];
-        std::memcpy(target + 4 * i, &pixel, 4);
-    }
 }
 
 // An 8-bit frame row through the transfer's colours; an index without an entry leaves its
@@ -242,7 +215,7 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
         if (bitCount == 32) {
             CopyRow32(target, source, count);
         } else if (bitCount == 16) {
-            ConvertRow16(target, source, count);
+            WidenRow555(target, source, count);
         } else {
             ConvertRow8(target, source, count, colors);
         }
