@@ -1,5 +1,6 @@
 #include "hosts/headless/screen_rows.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -11,6 +12,21 @@
 namespace showsaver::headless {
 
 namespace {
+
+// The screen's pixels are handled as 32-bit words whose bytes are blue, green, red, 0 in memory.
+static_assert(std::endian::native == std::endian::little);
+
+using RowLoop = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
+
+// The AVX2 loop where this CPU runs AVX2, the other one otherwise; asked once per loop.
+[[nodiscard]] RowLoop Fastest([[maybe_unused]] RowLoop avx2, RowLoop other) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2")) {
+        return avx2;
+    }
+#endif
+    return other;
+}
 
 // The fields of a 5-5-5 pixel moved to the top five bits of their bytes (blue in the low byte),
 // then each byte's top three bits repeated below them: (v << 3) | (v >> 2) for every field. Bit
@@ -62,10 +78,8 @@ void WidenRow555Sse2(std::uint8_t* target, const std::uint8_t* source, std::size
     for (; i + 16 <= count; i += 16) {
         const auto* from = reinterpret_cast<const __m128i*>(source + 2 * i);
         auto* to = reinterpret_cast<__m128i*>(target + 4 * i);
-        const __m128i a = _mm_loadu_si128(from);
-        const __m128i b = _mm_loadu_si128(from + 1);
-        const Widened555x8 first = Widen555x8(a);
-        const Widened555x8 second = Widen555x8(b);
+        const Widened555x8 first = Widen555x8(_mm_loadu_si128(from));
+        const Widened555x8 second = Widen555x8(_mm_loadu_si128(from + 1));
         _mm_storeu_si128(to, first.low);
         _mm_storeu_si128(to + 1, first.high);
         _mm_storeu_si128(to + 2, second.low);
@@ -104,23 +118,53 @@ void WidenRow555Sse2(std::uint8_t* target, const std::uint8_t* source, std::size
 }
 #endif
 
-using RowWidener = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
-
 void WidenRow555(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
-    // The fastest loop this CPU runs, chosen once.
-    static const RowWidener widen = [] {
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (__builtin_cpu_supports("avx2")) {
-            return RowWidener{WidenRow555Avx2};
-        }
-#endif
-#if defined(__SSE2__)
-        return RowWidener{WidenRow555Sse2};
+    static const RowLoop widen = Fastest(WidenRow555Avx2, WidenRow555Sse2);
+#elif defined(__SSE2__)
+    static const RowLoop widen = WidenRow555Sse2;
 #else
-        return RowWidener{WidenRow555Plain};
+    static const RowLoop widen = WidenRow555Plain;
 #endif
-    }();
     widen(target, source, count);
+}
+
+void CopyColours32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * i, 4);
+        pixel &= 0x00FFFFFFu;
+        std::memcpy(target + 4 * i, &pixel, 4);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen pixels a step in 32-byte vectors, all loaded before any is stored: the frame and the
+// screen rows often lie a multiple of 4 KiB apart, where a load right after a store to the same
+// low address bits would wait for it.
+[[gnu::target("avx2")]] void CopyColours32Avx2(std::uint8_t* target, const std::uint8_t* source,
+                                               std::size_t count) {
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* from = reinterpret_cast<const __m256i*>(source + 4 * i);
+        auto* to = reinterpret_cast<__m256i*>(target + 4 * i);
+        const __m256i a = _mm256_loadu_si256(from);
+        const __m256i b = _mm256_loadu_si256(from + 1);
+        _mm256_storeu_si256(to, _mm256_and_si256(a, colour));
+        _mm256_storeu_si256(to + 1, _mm256_and_si256(b, colour));
+    }
+    CopyColours32(target + 4 * i, source + 4 * i, count - i);
+}
+#endif
+
+void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const RowLoop copy = Fastest(CopyColours32Avx2, CopyColours32);
+#else
+    static const RowLoop copy = CopyColours32;
+#endif
+    copy(target, source, count);
 }
 
 } // namespace showsaver::headless

@@ -9,6 +9,19 @@ namespace showsaver::headless {
 // Each writes count × 4 bytes at target and reads count pixels at source; neither needs any
 // alignment.
 
+// 32-bit frame pixels, whose fourth byte the screen keeps at 0: the colour bytes copied, the
+// fourth byte cleared, with the fastest loop this CPU runs.
+void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t count);
+
+// The same, one pixel at a time: the loop of CPUs without AVX2 and of every row's end.
+void CopyColours32(std::uint8_t* target, const std::uint8_t* source, std::size_t count);
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same in AVX2 registers, for CPUs that have AVX2 only (CopyRow32 checks at run time).
+[[gnu::target("avx2")]] void CopyColours32Avx2(std::uint8_t* target, const std::uint8_t* source,
+                                               std::size_t count);
+#endif
+
 // 16-bit 5-5-5 pixels (little-endian words, bit 15 carries nothing), each five-bit field widened
 // to eight bits by repeating its top bits (31 becomes 255), with the fastest loop this build has.
 void WidenRow555(std::uint8_t* target, const std::uint8_t* source, std::size_t count);

@@ -13,10 +13,10 @@ using headless::WidenRow555Plain;
 constexpr std::uint8_t kGuard = 0xA7;
 constexpr std::size_t kGuardBytes = 16;
 
-using RowWidener = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
+using RowLoop = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
 
 // The target bytes of a row of the given pixels, with the guard bytes after it.
-Bytes Widened(RowWidener widen, const std::vector<std::uint16_t>& pixels) {
+Bytes Widened(RowLoop widen, const std::vector<std::uint16_t>& pixels) {
     Bytes source;
     for (const std::uint16_t pixel : pixels) {
         AppendLE16(source, pixel);
@@ -40,7 +40,7 @@ TEST(ScreenRows, FiveBitFieldsWidenByRepeatingTheirTopBits) {
         {0x07D1, 0x8C, 0xF7, 0x08}, // red 1, green 30 → 240 | 7, blue 17 → 136 | 4
         {0x7C00, 0x00, 0x00, 0xFF}, {0x03E0, 0x00, 0xFF, 0x00}, {0x001F, 0xFF, 0x00, 0x00},
     };
-    for (const RowWidener widen : {RowWidener{WidenRow555}, RowWidener{WidenRow555Plain}}) {
+    for (const RowLoop widen : {RowLoop{WidenRow555}, RowLoop{WidenRow555Plain}}) {
         // One row of every case, repeated so that the fast loop sees each of them in every lane.
         std::vector<std::uint16_t> pixels;
         for (int repeat = 0; repeat < 5; ++repeat) {
@@ -63,10 +63,10 @@ TEST(ScreenRows, FiveBitFieldsWidenByRepeatingTheirTopBits) {
     }
 }
 
-// The vector loops this build has, each with whether this CPU runs it.
+// A row loop, with whether this CPU runs it.
 struct FastLoop {
     const char* name;
-    RowWidener widen;
+    RowLoop run;
     bool runs;
 };
 std::vector<FastLoop> FastLoops() {
@@ -105,12 +105,49 @@ TEST(ScreenRows, TheVectorLoopsGiveThePlainLoopsBytesForAnyWidthAndStart) {
                     const std::size_t bytes = targetStart + width * 4 + kGuardBytes;
                     Bytes fast(bytes, kGuard);
                     Bytes plain(bytes, kGuard);
-                    loop.widen(fast.data() + targetStart, source.data() + sourceStart, width);
+                    loop.run(fast.data() + targetStart, source.data() + sourceStart, width);
                     WidenRow555Plain(plain.data() + targetStart, source.data() + sourceStart,
                                      width);
                     ASSERT_EQ(fast, plain);
                     for (std::size_t at = targetStart + width * 4; at < bytes; ++at) {
                         ASSERT_EQ(fast[at], kGuard) << "past the row's end at byte " << at;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ScreenRows, ThirtyTwoBitRowsKeepTheColourBytesAndClearTheFourthOnEveryLoop) {
+    // Pixel n holds the bytes 4n, 4n + 1, 4n + 2, 4n + 3 (mod 256): the copy keeps the first three
+    // and writes 0 for the fourth, at odd addresses and widths around the vector step.
+    Bytes source(4 * 300 + 3);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    }
+    std::vector<FastLoop> loops = {{"plain", headless::CopyColours32, true},
+                                   {"chosen", headless::CopyRow32, true}};
+#if defined(__x86_64__) && defined(__GNUC__)
+    loops.push_back({"AVX2", headless::CopyColours32Avx2, __builtin_cpu_supports("avx2") != 0});
+#endif
+    for (const FastLoop& loop : loops) {
+        if (!loop.runs) {
+            continue;
+        }
+        for (const std::size_t width : {0, 1, 15, 16, 17, 33, 300}) {
+            for (const std::size_t start : {0, 1, 3}) {
+                SCOPED_TRACE(::testing::Message()
+                             << loop.name << ", width " << width << ", at " << start);
+                Bytes target(start + width * 4 + kGuardBytes, kGuard);
+                loop.run(target.data() + start, source.data() + start, width);
+                for (std::size_t at = 0; at < target.size(); ++at) {
+                    const std::size_t byte = at - start;
+                    if (at < start || byte >= width * 4) {
+                        ASSERT_EQ(target[at], kGuard) << "outside the row at byte " << at;
+                    } else if (byte % 4 == 3) {
+                        ASSERT_EQ(target[at], 0) << "fourth byte at " << at;
+                    } else {
+                        ASSERT_EQ(target[at], source[at]) << "colour byte at " << at;
                     }
                 }
             }
