@@ -161,9 +161,10 @@ PresentTimes TimePresentation(headless::HeadlessScreen& screen, const CDibKTO& f
     const auto rowBytes = static_cast<std::size_t>(screen.Width()) * 4;
     constexpr int kRepetitions = 5;
     PresentTimes times;
-    for (int pass = 0; pass < 2; ++pass) {
-        const double start = CpuSeconds();
-        for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+    // The two alternate, so that changes in the machine's load spread over both.
+    for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const double start = CpuSeconds();
             for (const Rect& rect : rects) {
                 if (pass == 0) {
                     platform::FrameTransfer transfer;
@@ -184,8 +185,8 @@ PresentTimes TimePresentation(headless::HeadlessScreen& screen, const CDibKTO& f
                     benchmark::ClobberMemory();
                 }
             }
+            (pass == 0 ? times.transfer : times.memcpy) += (CpuSeconds() - start) / kRepetitions;
         }
-        (pass == 0 ? times.transfer : times.memcpy) = (CpuSeconds() - start) / kRepetitions;
     }
     screen.presented.clear();
     return times;

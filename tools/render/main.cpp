@@ -328,8 +328,11 @@ int Run(int argc, char** argv) {
     }
     std::cout << written << " frames of " << player.Screen().Width() << "x"
               << player.Screen().Height() << " at " << depth << " bits, " << ticks << " ticks, "
-              << presented << " rectangles presented, sounds " << sounds << ", written to "
-              << outDir << ", scratch files left " << leftBehind << "\n";
+              << presented << " rectangles presented, sounds " << sounds;
+    if (written > 0) {
+        std::cout << ", written to " << outDir;
+    }
+    std::cout << ", scratch files left " << leftBehind << "\n";
     std::cout << SpeedLine(ticks, ticking) << "\n";
     return 0;
 }

@@ -2,15 +2,12 @@
 
 #include "core/imaging/display_palette.h"
 #include "hosts/headless/headless_clip.h"
+#include "hosts/headless/screen_rows.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <png.h>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace showsaver::headless {
 
@@ -18,84 +15,6 @@ namespace {
 
 // The one context the headless window hands out; its value means nothing.
 constexpr platform::DeviceContext kWindowContext{1};
-
-[[nodiscard]] std::uint8_t Expand5(unsigned value) {
-    // Five bits widened to eight, repeating the top bits so that 31 becomes 255.
-    return static_cast<std::uint8_t>((value << 3) | (value >> 2));
-}
-
-// The screen's pixels are handled as 32-bit words whose bytes are blue, green, red, 0 in memory.
-static_assert(std::endian::native == std::endian::little);
-
-// The colour bytes of count 32-bit pixels, the fourth byte cleared (the frame's pixels are the
-// screen's own format but for that byte, which the screen keeps at 0); a row's end, or all of
-// it where no vector loop applies.
-void CopyColours32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, source + 4 * i, 4);
-        pixel &= 0x00FFFFFFu;
-        std::memcpy(target + 4 * i, &pixel, 4);
-    }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Sixteen pixels a step in 32-byte vectors, for CPUs that have AVX2 (chosen once, at run time),
-// all loaded before any is stored: the frame and the screen rows often lie a multiple of 4 KiB
-// apart, where a load right after a store to the same low address bits would wait for it.
-[[gnu::target("avx2")]] void CopyRow32Avx2(std::uint8_t* target, const std::uint8_t* source,
-                                           std::size_t count) {
-    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const auto* from = reinterpret_cast<const __m256i*>(source + 4 * i);
-        auto* to = reinterpret_cast<__m256i*>(target + 4 * i);
-        const __m256i a = _mm256_loadu_si256(from);
-        const __m256i b = _mm256_loadu_si256(from + 1);
-        _mm256_storeu_si256(to, _mm256_and_si256(a, colour));
-        _mm256_storeu_si256(to + 1, _mm256_and_si256(b, colour));
-    }
-    CopyColours32(target + 4 * i, source + 4 * i, count - i);
-}
-#endif
-
-using RowCopy = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
-
-// A 32-bit frame row onto the screen, with the fastest loop this CPU runs.
-void CopyRow32(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
-    static const RowCopy copy = [] {
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (__builtin_cpu_supports("avx2")) {
-            return RowCopy{CopyRow32Avx2};
-        }
-#endif
-        return RowCopy{CopyColours32};
-    }();
-    copy(target, source, count);
-}
-
-// The screen pixel of every 5-5-5 value, each field widened to eight bits; made on first use.
-const std::array<std::uint32_t, 32768>& WidenedColors() {
-    static const auto table = [] {
-        std::array<std::uint32_t, 32768> colors{};
-        for (unsigned value = 0; value < colors.size(); ++value) {
-            colors[value] = std::uint32_t{Expand5(value & 0x1F)} |
-                            (std::uint32_t{Expand5((value >> 5) & 0x1F)} << 8) |
-                            (std::uint32_t{Expand5((value >> 10) & 0x1F)} << 16);
-        }
-        return colors;
-    }();
-    return table;
-}
-
-// A 16-bit 5-5-5 frame row, each field widened to eight bits (bit 15 carries nothing).
-void ConvertRow16(std::uint8_t* target, const std::uint8_t* source, std::size_t count) {
-    const std::array<std::uint32_t, 32768>& colors = WidenedColors();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = colors[LoadLE16(source + 2 * i) & 0x7FFFu];
-        std::memcpy(target + 4 * i, &pixel, 4);
-    }
-}
 
 // An 8-bit frame row through the transfer's colours; an index without an entry leaves its
 // screen pixel as it was.
@@ -242,7 +161,7 @@ void HeadlessScreen::TransferFrameRect(platform::DeviceContext,
         if (bitCount == 32) {
             CopyRow32(target, source, count);
         } else if (bitCount == 16) {
-            ConvertRow16(target, source, count);
+            WidenRow555(target, source, count);
         } else {
             ConvertRow8(target, source, count, colors);
         }
