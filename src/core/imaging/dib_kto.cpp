@@ -5,7 +5,9 @@
 #include "core/imaging/display_palette.h"
 #include "platform/services.h"
 
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace showsaver {
 namespace {
@@ -24,9 +26,43 @@ int NormalisedDepth(int depth) {
     return depth == 8 || depth == 16 || depth == 32 ? depth : ScreenPixelDepth(depth);
 }
 
-// Converts every pixel of a 1, 4, 8 or 24-bit picture with store(row pointer, x, colour).
-template <class Store>
-HDIB ConvertDib(const HDIB& dib, int bitCount, Store store) {
+void StoreLE32(std::uint8_t* p, std::uint32_t value) {
+    p[0] = static_cast<std::uint8_t>(value);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+    p[2] = static_cast<std::uint8_t>(value >> 16);
+    p[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+// A 24-bit row's count pixels as 32-bit ones (blue, green, red, 0), four at a time from three
+// 32-bit words; no byte is read past the row's last pixel.
+void Rgb24RowToRgb32(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
+    std::size_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const std::uint32_t first = LoadLE32(in + 3 * x);      // B0 G0 R0 B1
+        const std::uint32_t second = LoadLE32(in + 3 * x + 4); // G1 R1 B2 G2
+        const std::uint32_t third = LoadLE32(in + 3 * x + 8);  // R2 B3 G3 R3
+        const std::uint32_t pixels[4] = {
+            first & 0xFFFFFFu,
+            (first >> 24) | ((second & 0xFFFFu) << 8),
+            (second >> 16) | ((third & 0xFFu) << 16),
+            third >> 8,
+        };
+        for (std::size_t i = 0; i < 4; ++i) {
+            StoreLE32(out + 4 * (x + i), pixels[i]);
+        }
+    }
+    for (; x < count; ++x) {
+        out[4 * x] = in[3 * x];
+        out[4 * x + 1] = in[3 * x + 1];
+        out[4 * x + 2] = in[3 * x + 2];
+        out[4 * x + 3] = 0;
+    }
+}
+
+// Converts every pixel of a 1, 4, 8 or 24-bit picture with store(row pointer, x, colour), or a
+// 24-bit picture's whole rows with row24(out, in, width) where one is given.
+template <class Store, class Row24 = std::nullptr_t>
+HDIB ConvertDib(const HDIB& dib, int bitCount, Store store, Row24 row24 = nullptr) {
     const DibColorReader reader(dib);
     if (!reader.IsValid()) {
         return {};
@@ -47,6 +83,15 @@ HDIB ConvertDib(const HDIB& dib, int bitCount, Store store) {
             }
         }
     };
+    if constexpr (!std::is_null_pointer_v<Row24>) {
+        if (reader.BitCount() == 24) {
+            for (int row = 0; row < reader.Height(); ++row) {
+                row24(bits + static_cast<std::size_t>(row) * stride, reader.Row(row),
+                      static_cast<std::size_t>(reader.Width()));
+            }
+            return result;
+        }
+    }
     if (reader.BitCount() == 24) {
         // Photographs and backgrounds: the colour is read straight from the bytes, without
         // asking the depth at every pixel.
@@ -325,13 +370,16 @@ HDIB DibToRgb555(const HDIB& dib) {
 }
 
 HDIB DibToRgb32(const HDIB& dib) {
-    return ConvertDib(dib, 32, [](std::uint8_t* row, int x, RgbColor c) {
-        std::uint8_t* p = row + 4 * x;
-        p[0] = c.blue;
-        p[1] = c.green;
-        p[2] = c.red;
-        p[3] = 0;
-    });
+    return ConvertDib(
+        dib, 32,
+        [](std::uint8_t* row, int x, RgbColor c) {
+            std::uint8_t* p = row + 4 * x;
+            p[0] = c.blue;
+            p[1] = c.green;
+            p[2] = c.red;
+            p[3] = 0;
+        },
+        Rgb24RowToRgb32);
 }
 
 bool CreateImagePalette(Palette& palette, CDibKTO& image) {

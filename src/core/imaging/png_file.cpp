@@ -3,6 +3,7 @@
 #include "core/imaging/picture_file.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
@@ -14,18 +15,46 @@ namespace {
 constexpr double kScreenGamma = 2.2;
 constexpr double kDefaultFileGamma = 0.45;
 
+// The decoder asks for a chunk's head, its data in pieces of a few kilobytes and its check
+// value one by one; the file is read ahead in blocks of this size instead.
+constexpr std::size_t kReadAhead = std::size_t{64} << 10;
+
 struct PngJob {
     platform::IReadableFile* file = nullptr;
+    // Where the decoder reads next.
     std::uint64_t position = 0;
+    // The file's bytes from bufferStart on, bufferFilled of them.
+    Bytes buffer;
+    std::uint64_t bufferStart = 0;
+    std::size_t bufferFilled = 0;
     HDIB result;
 };
 
 void ReadData(png_structp png, png_bytep data, std::size_t length) {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    if (job->file->ReadAt(job->position, data, length) != length) {
-        png_error(png, "file ends early");
+    while (length > 0) {
+        if (job->position >= job->bufferStart &&
+            job->position - job->bufferStart < job->bufferFilled) {
+            const auto at = static_cast<std::size_t>(job->position - job->bufferStart);
+            const std::size_t count = std::min(length, job->bufferFilled - at);
+            std::memcpy(data, job->buffer.data() + at, count);
+            data += count;
+            length -= count;
+            job->position += count;
+        } else if (length >= kReadAhead) {
+            if (job->file->ReadAt(job->position, data, length) != length) {
+                png_error(png, "file ends early");
+            }
+            job->position += length;
+            length = 0;
+        } else {
+            job->bufferStart = job->position;
+            job->bufferFilled = job->file->ReadAt(job->position, job->buffer.data(), kReadAhead);
+            if (job->bufferFilled == 0) {
+                png_error(png, "file ends early");
+            }
+        }
     }
-    job->position += length;
 }
 
 // Errors return to the decoder by longjmp; neither errors nor warnings are shown anywhere.
@@ -144,6 +173,8 @@ HDIB ReadPng(platform::IReadableFile& file) {
     }
     PngJob job;
     job.file = &file;
+    // Made here: nothing may throw inside the decoder's callbacks.
+    job.buffer.resize(kReadAhead);
     const bool decoded = Decode(png, info, job);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!decoded) {

@@ -146,6 +146,38 @@ TEST(CDibKTO, LocksOnlyWhenNotLockedAlready) {
     EXPECT_EQ(image.LockedPointer(), nullptr);
 }
 
+TEST(CDibKTO, TwentyFourBitRowsOfAnyWidthBecomeThirtyTwoBitPixelsByteForByte) {
+    // Widths around the conversion's step of four pixels, two rows each. Pixel n of a row holds
+    // the bytes n + 1, n + 101, n + 201 (blue, green, red; row 1 adds 50), so a pixel taken from
+    // the wrong place or a byte moved within one shows.
+    for (const int width : {1, 2, 3, 4, 5, 7, 8, 9, 13}) {
+        SCOPED_TRACE(width);
+        HDIB picture = DibCreate(width, 2, 24);
+        ASSERT_TRUE(picture);
+        const std::size_t inStride = DibStride(width, 24);
+        for (int row = 0; row < 2; ++row) {
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* in = DibBits(picture) + row * inStride + 3 * x;
+                in[0] = static_cast<std::uint8_t>(x + 1 + 50 * row);
+                in[1] = static_cast<std::uint8_t>(x + 101 + 50 * row);
+                in[2] = static_cast<std::uint8_t>(x + 201 - 50 * row);
+            }
+        }
+        const HDIB converted = DibToRgb32(picture);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(DibWidth(converted), width);
+        for (int row = 0; row < 2; ++row) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* out = DibBits(converted) + (row * width + x) * 4;
+                EXPECT_EQ(out[0], x + 1 + 50 * row) << "row " << row << ", pixel " << x;
+                EXPECT_EQ(out[1], x + 101 + 50 * row) << "row " << row << ", pixel " << x;
+                EXPECT_EQ(out[2], x + 201 - 50 * row) << "row " << row << ", pixel " << x;
+                EXPECT_EQ(out[3], 0) << "row " << row << ", pixel " << x;
+            }
+        }
+    }
+}
+
 TEST(CDibKTO, ConvertsPicturesToItsFormatWhenGivenThem) {
     HDIB picture = DibCreate(2, 1, 24);
     std::uint8_t* row = DibBits(picture);

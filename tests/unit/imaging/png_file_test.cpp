@@ -236,6 +236,43 @@ TEST(ReadPng, ReturnsNullForBrokenAndOversizedFiles) {
     EXPECT_FALSE(Decode(wide)) << "wider than 16384 pixels";
 }
 
+TEST(ReadPng, APictureOfSeveralReadAheadBlocksDecodesWholeAndIsRefusedWhenCutAnywhere) {
+    // 240 × 240 colour noise hardly compresses: the file spans several 64 KiB blocks the reader
+    // fetches ahead, so chunk heads, data and checks straddle the blocks' edges.
+    constexpr std::uint32_t kSide = 240;
+    std::vector<Bytes> rows;
+    std::uint32_t seed = 7;
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        Bytes row;
+        for (std::uint32_t i = 0; i < kSide * 3; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            row.push_back(static_cast<std::uint8_t>(seed >> 16));
+        }
+        rows.push_back(std::move(row));
+    }
+    const Bytes file = testing::WritePng(Png(kSide, kSide, 8, PNG_COLOR_TYPE_RGB, rows));
+    ASSERT_GT(file.size(), std::size_t{2} * 65536);
+
+    const HDIB dib = Decode(file);
+    ASSERT_TRUE(dib);
+    ASSERT_EQ(DibBitCount(dib), 24);
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        // The file's top row is the bitmap's last; red, green, blue become blue, green, red.
+        const Bytes got = Row(dib, kSide - 1 - y, kSide * 3);
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            ASSERT_EQ(got[3 * x], rows[y][3 * x + 2]) << "row " << y << ", pixel " << x;
+            ASSERT_EQ(got[3 * x + 1], rows[y][3 * x + 1]) << "row " << y << ", pixel " << x;
+            ASSERT_EQ(got[3 * x + 2], rows[y][3 * x]) << "row " << y << ", pixel " << x;
+        }
+    }
+
+    for (const std::size_t size : {std::size_t{65535}, std::size_t{65536}, std::size_t{65537},
+                                   std::size_t{131072}, file.size() - 13, file.size() - 1}) {
+        EXPECT_FALSE(Decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size))))
+            << "cut to " << size << " bytes";
+    }
+}
+
 TEST(ReadPng, ReadsFilesAndResourcesThroughTheHost) {
     headless::HeadlessHost host;
     const Bytes bytes = testing::WritePng(Png(1, 1, 8, PNG_COLOR_TYPE_GRAY, {{9}}));
