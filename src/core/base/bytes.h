@@ -26,6 +26,16 @@ inline std::uint32_t LoadLE32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+// Little-endian stores into a buffer the caller has sized.
+inline void StoreLE16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void StoreLE32(std::uint8_t* p, std::uint32_t v) {
+    StoreLE16(p, static_cast<std::uint16_t>(v));
+    StoreLE16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
 inline void AppendLE16(Bytes& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));

@@ -23,15 +23,6 @@ constexpr std::size_t kHeaderColorsUsed = 32;
 // The in-memory colour count is a 16-bit number; a larger table could not be found again.
 constexpr std::uint32_t kMaxColorEntries = 0xFFFF;
 
-void StoreLE16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void StoreLE32(std::uint8_t* p, std::uint32_t v) {
-    StoreLE16(p, static_cast<std::uint16_t>(v));
-    StoreLE16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
 // Expands run-length pairs into rows. RLE8 counts in bytes; RLE4 counts in pixels of a nibble
 // each (the high nibble first): its runs repeat the value's two nibbles in turn and its literal
 // runs of n pixels take (n + 1) div 2 bytes. The write position runs through the rows in memory

@@ -168,13 +168,6 @@ std::optional<RgbColor> PixelColor(const HDIB& dib, const DibFormat& f, const st
     }
 }
 
-void StoreLE32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
 std::optional<int>& ScreenDepthCache() {
     static std::optional<int> depth;
     return depth;

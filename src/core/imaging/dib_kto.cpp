@@ -26,13 +26,6 @@ int NormalisedDepth(int depth) {
     return depth == 8 || depth == 16 || depth == 32 ? depth : ScreenPixelDepth(depth);
 }
 
-void StoreLE32(std::uint8_t* p, std::uint32_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-    p[2] = static_cast<std::uint8_t>(value >> 16);
-    p[3] = static_cast<std::uint8_t>(value >> 24);
-}
-
 // A 24-bit row's count pixels as 32-bit ones (blue, green, red, 0), four at a time from three
 // 32-bit words; no byte is read past the row's last pixel.
 void Rgb24RowToRgb32(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {

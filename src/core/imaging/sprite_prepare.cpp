@@ -17,12 +17,6 @@ constexpr std::size_t kColorsUsedField = 32;
 // div 100.
 constexpr int kToleranceRange = 1530;
 
-void PutLE32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
-
 // An empty block laid out as the screen-format image creates it: a 40-byte header whose only
 // fields are size, width, height, planes, bit count and, for 16 and 32 bits, the image size;
 // at 8 bits the display palette as a 256-entry table (colour-used field 0, which means 256).
@@ -33,11 +27,11 @@ void PutLE32(std::uint8_t* p, std::uint32_t v) {
         return {};
     }
     if (depth == 8) {
-        PutLE32(block.Data() + kColorsUsedField, 0);
+        StoreLE32(block.Data() + kColorsUsedField, 0);
         WriteDisplayColorTable(block.Data() + f->headerSize);
     } else {
-        PutLE32(block.Data() + kImageSizeField,
-                static_cast<std::uint32_t>(f->stride * static_cast<std::size_t>(height)));
+        StoreLE32(block.Data() + kImageSizeField,
+                  static_cast<std::uint32_t>(f->stride * static_cast<std::size_t>(height)));
     }
     return block;
 }
@@ -245,7 +239,7 @@ PreparedSprite PrepareSprite32(const HDIB& picture, const SpritePreparation& opt
                          [](std::uint8_t* row, int x, const RgbaColor& c, bool transparent) {
                              std::uint8_t* p = row + 4 * static_cast<std::size_t>(x);
                              if (transparent) {
-                                 PutLE32(p, kSpriteKey32);
+                                 StoreLE32(p, kSpriteKey32);
                              } else {
                                  p[0] = c.blue;
                                  p[1] = c.green;
