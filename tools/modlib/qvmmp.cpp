@@ -5,10 +5,10 @@
 // player created.
 
 // <mmsystem.h> needs the types <windows.h> declares, which the host's header brings first.
+#include "hosts/win32/music_wave_format.h"
 #include "hosts/win32/test_trace.h"
 #include "hosts/win32/windows_api.h"
 #include "module_playback.h"
-#include "platform/wave_output.h"
 
 #include <array>
 #include <mmsystem.h>
@@ -139,14 +139,7 @@ private:
         if (m_doneEvent == nullptr) {
             return;
         }
-        WAVEFORMATEX format{};
-        format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = showsaver::platform::kWaveChannels;
-        format.nSamplesPerSec = showsaver::platform::kWaveSamplesPerSecond;
-        format.wBitsPerSample = showsaver::platform::kWaveBitsPerSample;
-        format.nBlockAlign = static_cast<WORD>(showsaver::platform::kWaveChannels *
-                                               showsaver::platform::kWaveBitsPerSample / 8);
-        format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+        const WAVEFORMATEX format = showsaver::win32::MusicWaveFormat();
         HWAVEOUT device = nullptr;
         if (waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(m_doneEvent), 0,
                         CALLBACK_EVENT) != MMSYSERR_NOERROR) {

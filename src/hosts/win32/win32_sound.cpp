@@ -4,6 +4,7 @@
 #include "hosts/win32/win32_sound.h"
 
 #include "hosts/win32/engines/engine_choice.h"
+#include "hosts/win32/music_wave_format.h"
 #include "hosts/win32/win32_services.h"
 #include "hosts/win32/windows_api.h"
 
@@ -17,18 +18,6 @@ namespace {
 
 constexpr UINT_PTR kMusicTimerId = 1;
 constexpr char kMusicWindowClass[] = "ShowsaverMusicWindow";
-
-[[nodiscard]] WAVEFORMATEX MusicWaveFormat() {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = platform::kWaveChannels;
-    format.nSamplesPerSec = platform::kWaveSamplesPerSecond;
-    format.wBitsPerSample = platform::kWaveBitsPerSample;
-    format.nBlockAlign =
-        static_cast<WORD>(platform::kWaveChannels * platform::kWaveBitsPerSample / 8);
-    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-    return format;
-}
 
 LRESULT CALLBACK MusicWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
